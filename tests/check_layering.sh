@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Fails when a file includes a header it may not see:
+# - SDL, GL, FLTK, stb or vorbis outside platform/ and content/;
+# - a folder above its own in platform <- engine <- world <- flow <- startup.
+set -u
+root=$1
+cd "$root" || exit 2
+bad=0
+sys='#[[:space:]]*include[[:space:]]*[<"](SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|FL/|stb_|stb/|vorbis/|ogg/)'
+for f in $(git ls-files 2>/dev/null || find . -name '*.h' -o -name '*.cpp'); do
+  case "$f" in *.h|*.cpp|*.hpp|*.c) ;; *) continue ;; esac
+  case "$f" in platform/*|content/*) continue ;; esac
+  if grep -nE "$sys" "$f" >/dev/null; then
+    echo "system header outside platform/: $f"; grep -nE "$sys" "$f"; bad=1
+  fi
+done
+check_above() {  # folder, then the folders it must not include
+  local dir=$1; shift
+  for f in $(find "$dir" -name '*.h' -o -name '*.cpp'); do
+    for up in "$@"; do
+      if grep -nE "#[[:space:]]*include[[:space:]]*\"$up/" "$f" >/dev/null; then
+        echo "$f includes a header of $up/"; bad=1
+      fi
+    done
+  done
+}
+check_above platform engine world flow startup
+check_above engine world flow startup
+check_above world flow startup
+check_above flow startup
+exit $bad
