@@ -3,24 +3,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <set>
 
 #include "generator.h"
-
-namespace content {
-
-static std::map<std::string, GeneratorFn>& Registry() {
-  static std::map<std::string, GeneratorFn> registry;
-  return registry;
-}
-
-bool RegisterGenerator(const char* name, GeneratorFn fn) {
-  Registry()[name] = std::move(fn);
-  return true;
-}
-
-}  // namespace content
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -31,7 +16,7 @@ int main(int argc, char** argv) {
   std::set<std::string> only(argv + 2, argv + argc);
   std::filesystem::create_directories(dir + "/screenshots");
   try {
-    for (auto& [name, fn] : content::Registry()) {
+    for (auto& [name, fn] : content::Generators()) {
       if (!only.empty() && !only.count(name)) continue;
       std::printf("generating %s\n", name.c_str());
       fn(dir);
