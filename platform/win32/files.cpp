@@ -77,7 +77,8 @@ std::string ResolvePath(const std::string& path) {
       std::string candidate = done + part;
       if (part != "." && part != ".." && !Exists(candidate)) {
         std::string match = MatchInFolder(done.empty() ? "." : done, part);
-        if (match.empty()) return host;
+        // Nothing by that name: the rest is new, kept as given below what was found.
+        if (match.empty()) return done + host.substr(i);
         candidate = done + match;
       }
       done = candidate;

@@ -29,8 +29,17 @@ TEST(Files, OpenFallsBackToCaseInsensitiveMatchPerComponent) {
   // An exact match wins over a case-insensitive one.
   WriteBytes(t / "Lvl/level01.dat", "exact\n");
   EXPECT_EQ(TTextReader(t.Path + "\\Lvl\\level01.dat").ReadLine(), "exact");
-  // A missing name stays missing.
+  // A missing name stays missing; new names go into the folder that exists.
   EXPECT_FALSE(FileExists(t.Path + "\\lvl\\level02.dat"));
+  EXPECT_EQ(ResolvePath(t.Path + "\\LVL\\new\\x.dat"), t / "Lvl/new/x.dat");
+  EXPECT_TRUE(ForceDirectories(t.Path + "\\lvl\\sub\\"));
+  EXPECT_TRUE(fs::is_directory(t / "Lvl/sub"));
+  EXPECT_FALSE(fs::exists(t / "lvl"));
+  // Relative paths resolve against the working folder; of two matches the first by name wins.
+  fs::path before = fs::current_path();
+  fs::current_path(t.Path);
+  EXPECT_EQ(TTextReader("lvl\\LEVEL01.dat").ReadLine(), "abc");
+  fs::current_path(before);
   EXPECT_THROW(TTextReader(t.Path + "\\nofolder\\level01.dat"), EInOutError);
 }
 
