@@ -4,17 +4,28 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 inline const std::string& FuzzFolder() {
-  static const std::string folder = [] {
+  // Never destroyed, so the clean-up at exit can still read it.
+  static const std::string* folder = [] {
     std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
                           std::string("/tarnwick-fuzz-XXXXXX");
-    const char* made = mkdtemp(pattern.data());
-    if (!made) abort();
-    return std::string(made);
+    if (!mkdtemp(pattern.data())) abort();
+    auto* made = new std::string(pattern);
+    return made;
   }();
-  return folder;
+  static const bool cleanup = [] {
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(*folder, ec);
+    });
+    return true;
+  }();
+  (void)cleanup;
+  return *folder;
 }
 
 // Writes bytes to name in the scratch folder and returns its path.
