@@ -120,6 +120,20 @@ TEST_F(TimerTest, TickerAndStopwatchAreIndependent) {
   EXPECT_TRUE(t.Tick());  // 28 counts since StartTicker, the restart notwithstanding
 }
 
+TEST_F(TimerTest, FrozenTimerHoldsItsCount) {
+  tdtimer t;
+  t.SetRate(35);
+  t.StartTicker();
+  t.Restart(0.0);
+  t.FrozenCount = 5010;
+  t.Frozen = true;
+  now += 1000;
+  EXPECT_FALSE(t.Tick());
+  EXPECT_FLOAT_EQ(t.Elapsed(), 0.01f);
+  t.Frozen = false;
+  EXPECT_TRUE(t.Tick());
+}
+
 TEST_F(TimerTest, WithoutCounterFallsBackToTickCount) {
   SetPerformanceFrequencySource([] { return int64_t(0); });
   uint32_t ticks = 0xFFFFFFF0u;  // about to wrap
