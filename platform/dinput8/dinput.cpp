@@ -223,7 +223,10 @@ struct InputCore {
   std::vector<Device*> keyboards;  // for buffered key events
   std::function<void()> pumpHook;
   bool failCreate = false;
-} g;
+};
+// Never destroyed: devices held by other modules' globals are released after this module's
+// own globals are gone.
+InputCore& g = *new InputCore;
 
 void PushKeyEvent(int code, bool down);
 

@@ -71,6 +71,12 @@ TEST_F(InputTest, WithoutPadsNothingIsDownAndWaitsReturn) {
   ASSERT_NE(di, nullptr);
   EXPECT_EQ(di, DirectInputObject);
   di->Release();
+  // Pads are listed at set-up only: one plugged in later is not seen.
+  int late = Attach(2, 2, 0);
+  SetVirtualPadButton(late, 0, true);
+  input->UpdateKeyboard();
+  EXPECT_EQ(input->PadHigh(), -1);
+  EXPECT_FALSE(input->IsPadDown(50));
 }
 
 TEST_F(InputTest, FailedSetUpIsReportedToTheCaller) {
