@@ -304,11 +304,9 @@ tdinput::~tdinput() {
   if (Mouse) Mouse->Release();
 }
 
-bool tdinput::Init(HWND window, IDirect3D8* direct3d) {
-  return InitDevices(window, direct3d, true);
-}
+bool tdinput::Init(HWND window, void* direct3d) { return InitDevices(window, direct3d, true); }
 
-bool tdinput::InitDevices(HWND window, IDirect3D8* direct3d, bool immediate) {
+bool tdinput::InitDevices(HWND window, void* direct3d, bool immediate) {
   auto fail = [] {
     MessageBoxA(nullptr, "Unable to initialize DirectX8", "Error", MB_OK | MB_ICONERROR);
     return false;

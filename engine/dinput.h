@@ -106,8 +106,6 @@ class tkeyboard : public tbasegamepad {
   float ControlValue(int code) override;
 };
 
-class IDirect3D8;
-
 // The facade the game holds (TForm1::Input).
 class tdinput {
  public:
@@ -117,13 +115,15 @@ class tdinput {
   ~tdinput();  // releases the mouse
 
   IDirectInputDevice8* Mouse = nullptr;
-  IDirect3D8* Direct3D = nullptr;  // the graphics device's object: kept, never used
+  // The graphics device's Direct3D object, as a handle: kept, never used (the graphics
+  // device owns it and outlives the input object).
+  void* Direct3D = nullptr;
 
   // Sets up DirectInput, the keyboard (immediate), the mouse and the pads. On failure shows
   // "Unable to initialize DirectX8" and returns false; the caller then ends the game without
   // using the input object.
-  bool Init(HWND window, IDirect3D8* direct3d);
-  bool InitDevices(HWND window, IDirect3D8* direct3d, bool immediate);
+  bool Init(HWND window, void* direct3d);
+  bool InitDevices(HWND window, void* direct3d, bool immediate);
   // Reads the keyboard and polls every pad; once per frame in every loop.
   void UpdateKeyboard();
   void UpdatePads();

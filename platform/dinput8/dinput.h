@@ -8,12 +8,8 @@
 #include <cstdint>
 #include <string>
 
-using HRESULT = int32_t;
-using DWORD = uint32_t;
-using LONG = int32_t;
-using BOOL = int32_t;
-using BYTE = uint8_t;
-using HWND = void*;       // the game window's handle; held, never looked into
+#include "platform/win32/windef.h"
+
 using HINSTANCE = void*;  // the program's module instance; accepted and ignored
 
 struct GUID {
@@ -28,9 +24,6 @@ bool operator==(const GUID& a, const GUID& b);
 
 // The 38-character text form with braces, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
 std::string GUIDToString(const GUID& g);
-
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
 constexpr HRESULT DI_OK = 0;
 constexpr HRESULT S_FALSE = 1;
