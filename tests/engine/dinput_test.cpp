@@ -108,6 +108,22 @@ TEST_F(InputTest, KeysFollowTheirPhysicalPositions) {
   EXPECT_FALSE(input->IsKeyDown(-1));
 }
 
+TEST_F(InputTest, BufferedKeyboardReadsEventsButKeepsNoState) {
+  input = std::make_unique<tdinput>();
+  ASSERT_TRUE(input->InitDevices(nullptr, nullptr, /*immediate=*/false));
+  EXPECT_TRUE(boxes.empty());
+  SimulateKey(kUsbA, true);
+  SimulateKey(kUsbA, false);
+  input->UpdateKeyboard();
+  ASSERT_EQ(Keyboard->EventCount, 2);
+  EXPECT_EQ(Keyboard->Events[0].dwOfs, DWORD(DIK_A));
+  EXPECT_EQ(Keyboard->Events[0].dwData, 0x80u);
+  EXPECT_EQ(Keyboard->Events[1].dwData, 0u);
+  EXPECT_FALSE(input->IsKeyDown(DIK_A));
+  input->UpdateKeyboard();
+  EXPECT_EQ(Keyboard->EventCount, 0);
+}
+
 TEST_F(InputTest, QueriesAnswerFromTheLastUpdateOnly) {
   Start();
   SimulateKey(kUsbP, true);
