@@ -273,24 +273,24 @@ void Pump() {
 
 GUID InstanceGuid(int index) {
   SDL_JoystickGUID sg = SDL_JoystickGetDeviceGUID(index);
-  GUID g{};
+  GUID id{};
   // The connection's instance id keeps two pads of one model apart.
-  g.Data1 = static_cast<uint32_t>(SDL_JoystickGetDeviceInstanceID(index));
-  g.Data2 = static_cast<uint16_t>(sg.data[4] | (sg.data[5] << 8));
-  g.Data3 = static_cast<uint16_t>(sg.data[6] | (sg.data[7] << 8));
-  std::memcpy(g.Data4, sg.data + 8, 8);
-  return g;
+  id.Data1 = static_cast<uint32_t>(SDL_JoystickGetDeviceInstanceID(index));
+  id.Data2 = static_cast<uint16_t>(sg.data[4] | (sg.data[5] << 8));
+  id.Data3 = static_cast<uint16_t>(sg.data[6] | (sg.data[7] << 8));
+  std::memcpy(id.Data4, sg.data + 8, 8);
+  return id;
 }
 
 GUID ProductGuid(int index) {
   SDL_JoystickGUID sg = SDL_JoystickGetDeviceGUID(index);
-  GUID g{};
-  g.Data1 = uint32_t(sg.data[0]) | uint32_t(sg.data[1]) << 8 | uint32_t(sg.data[2]) << 16 |
-            uint32_t(sg.data[3]) << 24;
-  g.Data2 = static_cast<uint16_t>(sg.data[4] | (sg.data[5] << 8));
-  g.Data3 = static_cast<uint16_t>(sg.data[6] | (sg.data[7] << 8));
-  std::memcpy(g.Data4, sg.data + 8, 8);
-  return g;
+  GUID id{};
+  id.Data1 = uint32_t(sg.data[0]) | uint32_t(sg.data[1]) << 8 | uint32_t(sg.data[2]) << 16 |
+             uint32_t(sg.data[3]) << 24;
+  id.Data2 = static_cast<uint16_t>(sg.data[4] | (sg.data[5] << 8));
+  id.Data3 = static_cast<uint16_t>(sg.data[6] | (sg.data[7] << 8));
+  std::memcpy(id.Data4, sg.data + 8, 8);
+  return id;
 }
 
 const GUID* const kAxisGuids[6] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis,
@@ -682,6 +682,10 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID iid, void** out, voi
   if (version != DIRECTINPUT_VERSION) return DIERR_OLDDIRECTINPUTVERSION;
   if (!(iid == IID_IDirectInput8A)) return DIERR_NOINTERFACE;
   if (g.failCreate) return DIERR_GENERIC;
+  // Pads follow the focus events themselves (a foreground pad sees nothing without the
+  // focus), so SDL's own filter, which also drops pad input when a window exists but has
+  // no focus yet, stays off.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return DIERR_GENERIC;
   *out = static_cast<IDirectInput8*>(new DirectInput());
   return DI_OK;

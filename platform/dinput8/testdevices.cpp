@@ -79,3 +79,16 @@ void DetachVirtualPad(int pad) {
   g_pads.erase(it);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
+
+void* CreateTestWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  SDL_Window* w = SDL_CreateWindow("Tarnwick test", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+  if (!w) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return w;
+}
+
+void DestroyTestWindow(void* window) {
+  if (!window) return;
+  SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}

@@ -28,3 +28,8 @@ void SetInputPumpHook(std::function<void()> hook);
 
 // Makes DirectInput8Create fail (as without an input system) until set back to false.
 void SetDirectInputCreateFails(bool fails);
+
+// A hidden SDL window (SDL's video started for it), as the game's window would be beside
+// the input layer; null when there is no video driver. Destroy it with DestroyTestWindow.
+void* CreateTestWindow();
+void DestroyTestWindow(void* window);

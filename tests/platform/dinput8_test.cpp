@@ -276,6 +276,19 @@ TEST_F(DirectInputPadTest, AxesHatsAndButtons) {
   EXPECT_EQ(Read().rgbButtons[0], 0x80);
 }
 
+// Beside a window that has not had the focus yet (hidden, offscreen), the pads still read.
+TEST_F(DirectInputPadTest, PadsReadBesideAnUnfocusedWindow) {
+  void* window = CreateTestWindow();
+  ASSERT_NE(window, nullptr);
+  Open(2, 2, 0);
+  dev->Acquire();
+  SetVirtualPadButton(pad, 1, true);
+  EXPECT_EQ(Read().rgbButtons[1], 0x80);
+  dev->Release();
+  dev = nullptr;
+  DestroyTestWindow(window);
+}
+
 TEST_F(DirectInputPadTest, AxisRangeCanBeSet) {
   Open(2, 1, 0);
   DIPROPRANGE range{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, -1000, 1000};
