@@ -879,7 +879,10 @@ void Device::ApplyState() {
   want.cull = rs_[D3DRS_CULLMODE] != D3DCULL_NONE;
   // Both name the winding as seen on the screen; GL's default front face is counter-clockwise.
   want.cullFace = rs_[D3DRS_CULLMODE] == D3DCULL_CW ? GL_BACK : GL_FRONT;
-  want.stencil = rs_[D3DRS_STENCILENABLE] != 0 && pp_.EnableAutoDepthStencil;
+  // A depth format without stencil bits has no stencil to test.
+  D3DFORMAT df = pp_.AutoDepthStencilFormat;
+  want.stencil = rs_[D3DRS_STENCILENABLE] != 0 && pp_.EnableAutoDepthStencil &&
+                 (df == D3DFMT_D24S8 || df == D3DFMT_D15S1 || df == D3DFMT_D24X4S4);
   want.sfunc = GLCompare(rs_[D3DRS_STENCILFUNC]);
   want.sref = static_cast<GLint>(rs_[D3DRS_STENCILREF] & 0xFF);
   want.smask = rs_[D3DRS_STENCILMASK] & 0xFF;
