@@ -8,6 +8,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,15 @@ constexpr int kReadFrames = 1024;
 constexpr size_t kMaxVoices = 256;
 
 bool g_pulled = false;
+
+// out += volume x src; the buffers never overlap.
+void AddScaled(float* __restrict out, const float* __restrict src, float volume, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (size_t k = 0; k < 8; ++k) out[i + k] += volume * src[i + k];
+  }
+  for (; i < n; ++i) out[i] += volume * src[i];
+}
 
 float ClampVolume(float v) {
   if (!(v > 0.0f)) return 0.0f;  // also NaN
@@ -167,6 +177,56 @@ bool ParseWav(const uint8_t* d, size_t n, int& channels, int& rate, std::vector<
   return true;
 }
 
+// The Ogg page checksum (polynomial 0x04c11db7, no reflection), over a page whose checksum
+// field is taken as zero.
+uint32_t OggPageCrc(const uint8_t* page, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t b = (i >= 22 && i < 26) ? 0 : page[i];
+    crc = (crc << 8) ^ table[((crc >> 24) ^ b) & 0xFF];
+  }
+  return crc;
+}
+
+// True unless the file holds valid pages of more than one logical stream (a chained or
+// multiplexed file). The decoder library leaks memory on some damaged files of that kind, so
+// only single-stream files reach it. Every offset is looked at, since its seeks may land
+// inside another page's body.
+bool SingleOggStream(const uint8_t* d, size_t n) {
+  bool have = false;
+  uint32_t serial = 0;
+  const uint8_t* end = d + n;
+  for (const uint8_t* p = d; p < end;) {
+    const void* hit = std::memchr(p, 'O', size_t(end - p));
+    if (!hit) break;
+    const uint8_t* page = static_cast<const uint8_t*>(hit);
+    p = page + 1;
+    if (end - page < 27) break;
+    if (std::memcmp(page, "OggS", 4) != 0) continue;
+    const uint32_t s = Le32(page + 14);
+    if (have && s == serial) continue;
+    const size_t header = 27 + size_t(page[26]);
+    if (size_t(end - page) < header) continue;
+    size_t body = 0;
+    for (size_t i = 27; i < header; ++i) body += page[i];
+    if (size_t(end - page) < header + body) continue;
+    if (OggPageCrc(page, header + body) != Le32(page + 22)) continue;
+    if (have) return false;
+    have = true;
+    serial = s;
+  }
+  return true;
+}
+
 }  // namespace
 
 // An Ogg Vorbis file kept compressed in memory with its decoder.
@@ -183,6 +243,7 @@ struct SampleSource::Vorbis {
     auto* v = static_cast<Vorbis*>(self);
     if (size == 0) return 0;
     size_t items = std::min(count, (v->file.size() - v->pos) / size);
+    if (items == 0) return 0;
     std::memcpy(ptr, v->file.data() + v->pos, items * size);
     v->pos += items * size;
     return items;
@@ -201,6 +262,7 @@ struct SampleSource::Vorbis {
 
   // Opens the decoder; false unless every link has the same usable rate and channel count.
   bool Open(int& channels, int& rate) {
+    if (!SingleOggStream(file.data(), file.size())) return false;
     ov_callbacks cb{Read, Seek, nullptr, Tell};
     if (ov_open_callbacks(this, &vf, nullptr, 0, cb) != 0) return false;
     open = true;
@@ -367,9 +429,8 @@ void AudioDevice::mix(float* out, int frames) {
   std::erase_if(streams_, [](OutputStream* s) { return !s->playing_; });
   for (EffectVoice& v : voices_) {
     const std::vector<float>& pcm = v.owner->pcm_;
-    size_t n = std::min(samples, pcm.size() - v.pos);
-    const float* src = pcm.data() + v.pos;
-    for (size_t i = 0; i < n; ++i) out[i] += v.volume * src[i];
+    const size_t n = std::min(samples, pcm.size() - v.pos);
+    AddScaled(out, pcm.data() + v.pos, v.volume, n);
     v.pos += n;
   }
   std::erase_if(voices_, [](const EffectVoice& v) { return v.pos >= v.owner->pcm_.size(); });
@@ -462,17 +523,20 @@ void OutputStream::restart() {
   fill(kAheadFrames);
 }
 
-bool OutputStream::nextSourceFrame(float frame[2]) {
-  if (rawPos_ >= rawCount_) {
-    rawPos_ = 0;
+bool OutputStream::refillRaw() {
+  if (rawPos_ < rawCount_) return true;
+  rawPos_ = 0;
+  rawCount_ = size_t(source_->read(raw_.data(), kReadFrames));
+  if (rawCount_ == 0 && repeat_) {
+    // The end leads straight back into the start.
+    source_->reset();
     rawCount_ = size_t(source_->read(raw_.data(), kReadFrames));
-    if (rawCount_ == 0 && repeat_) {
-      // The end leads straight back into the start.
-      source_->reset();
-      rawCount_ = size_t(source_->read(raw_.data(), kReadFrames));
-    }
-    if (rawCount_ == 0) return false;
   }
+  return rawCount_ > 0;
+}
+
+bool OutputStream::nextSourceFrame(float frame[2]) {
+  if (!refillRaw()) return false;
   const int ch = source_->channels();
   const float* p = raw_.data() + rawPos_ * ch;
   frame[0] = p[0];
@@ -487,15 +551,28 @@ void OutputStream::fill(size_t want) {
     head_ = 0;
   }
   const int rate = source_->rate();
-  float f[2];
+  const int ch = source_->channels();
   while (!sourceEnded_ && ahead_.size() < want * kDeviceChannels) {
     if (rate == kDeviceRate) {
-      if (!nextSourceFrame(f)) {
+      // Same rate: whole decoded runs go over, made stereo.
+      if (!refillRaw()) {
         sourceEnded_ = true;
         break;
       }
-      ahead_.push_back(f[0]);
-      ahead_.push_back(f[1]);
+      const size_t n = rawCount_ - rawPos_;
+      const size_t at = ahead_.size();
+      ahead_.resize(at + n * kDeviceChannels);
+      const float* src = raw_.data() + rawPos_ * ch;
+      float* dst = ahead_.data() + at;
+      if (ch == 2) {
+        std::copy_n(src, n * 2, dst);
+      } else {
+        for (size_t i = 0; i < n; ++i) {
+          dst[2 * i] = src[i * ch];
+          dst[2 * i + 1] = src[i * ch + (ch > 1 ? 1 : 0)];
+        }
+      }
+      rawPos_ = rawCount_;
       continue;
     }
     // Linear interpolation between the two source frames around the output position.
@@ -532,8 +609,7 @@ void OutputStream::mixInto(float* out, int frames) {
   fill(size_t(frames) + kAheadFrames);
   const size_t avail = (ahead_.size() - head_) / kDeviceChannels;
   const size_t n = std::min(avail, size_t(frames));
-  const float* src = ahead_.data() + head_;
-  for (size_t i = 0; i < n * kDeviceChannels; ++i) out[i] += volume_ * src[i];
+  AddScaled(out, ahead_.data() + head_, volume_, n * kDeviceChannels);
   head_ += n * kDeviceChannels;
   if (n < size_t(frames)) {
     // Played to its end (no repeat, or nothing more to decode).

@@ -160,6 +160,7 @@ class OutputStream : public RefCounted {
   ~OutputStream() override;
   // The rest run with the device's lock held.
   void fill(size_t want);                // decodes until want frames are ahead, or the end
+  bool refillRaw();                      // source frames to convert; false at the end
   bool nextSourceFrame(float frame[2]);  // the source's next frame as stereo; false at the end
   void mixInto(float* out, int frames);  // adds the next frames; stops at the end
   void restart();

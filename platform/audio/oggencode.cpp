@@ -12,7 +12,7 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
 }  // namespace
 
 std::vector<uint8_t> EncodeOggVorbis(const float* frames, size_t count, int channels, int rate,
-                                     float quality) {
+                                     float quality, uint32_t serial) {
   std::vector<uint8_t> out;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -27,7 +27,7 @@ std::vector<uint8_t> EncodeOggVorbis(const float* frames, size_t count, int chan
   vorbis_analysis_init(&vd, &vi);
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 0x54726e77);
+  ogg_stream_init(&os, int(serial));
 
   ogg_packet header, comments, codebooks;
   vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);

@@ -277,6 +277,13 @@ TEST_F(PulledDevice, BadOggFilesAreRejectedOrPlayWhatIsThere) {
       EXPECT_LE(PlayedFrames(song.get()), 16384u);
     }
   }
+  // Chained files (one stream after another) are refused; the decoder library leaks on some
+  // damaged ones.
+  auto pcm = Sine(220, 44100, 2, 4000, 0.3f);
+  auto chained = good;
+  auto second = EncodeOggVorbis(pcm.data(), 4000, 2, 44100, 0.4f, 777);
+  chained.insert(chained.end(), second.begin(), second.end());
+  EXPECT_FALSE(OpenSampleSourceFromMemory(chained.data(), chained.size(), FF_OGG));
   // A WAV handed over as Ogg, and the other way round.
   auto wav = ConstantWav(1, 100);
   EXPECT_FALSE(OpenSampleSourceFromMemory(wav.data(), wav.size(), FF_OGG));
