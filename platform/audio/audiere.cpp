@@ -331,12 +331,6 @@ void SampleSource::reset() {
   if (vorbis_) ov_pcm_seek(&vorbis_->vf, 0);
 }
 
-size_t SampleSource::memoryUsed() const {
-  size_t bytes = sizeof(*this) + pcm_.capacity() * sizeof(float);
-  if (vorbis_) bytes += sizeof(Vorbis) + vorbis_->file.capacity();
-  return bytes;
-}
-
 SampleSource* Access::OpenSource(const uint8_t* data, size_t size, std::vector<uint8_t>* owned,
                                  FileFormat format) {
   if (format == FF_AUTODETECT) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace audiere {
@@ -71,8 +72,8 @@ struct Access;
 // One output device and its mixer.
 class AudioDevice : public RefCounted {
  public:
-  // Mixes the next frames (interleaved stereo float) of every playing stream and effect into
-  // out, advancing them. The SDL callback calls it; on a pulled device only the caller does.
+  // Writes to out the next frames (interleaved stereo float) of every playing stream and effect
+  // mixed, advancing them. The SDL callback calls it; on a pulled device only the caller does.
   void mix(float* out, int frames);
   // True for a device whose mixer nobody but its owner pulls (no audio thread).
   bool isPulled() const { return pulled_; }
@@ -106,7 +107,6 @@ class AudioDevice : public RefCounted {
   std::vector<OutputStream*> streams_;  // the playing ones
   std::vector<EffectVoice> voices_;
   uint64_t started_ = 0;
-  std::vector<float> scratch_;
 };
 
 // Decoded sound of one file: WAV PCM held as float, or an Ogg Vorbis file held compressed and
@@ -120,8 +120,6 @@ class SampleSource : public RefCounted {
   int read(float* out, int frames);
   // Back to the first frame.
   void reset();
-  // Bytes this source keeps in memory (the file or its samples, and the decoder).
-  size_t memoryUsed() const;
 
   struct Vorbis;
 

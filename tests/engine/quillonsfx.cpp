@@ -204,3 +204,20 @@ TEST_F(SoundObject, ReleaseAllStopsEverythingAndKeepsTheNames) {
   audio->PlayEffect(0, 1.0f);
   EXPECT_TRUE(Silent(Pull(100)));
 }
+
+TEST(SoundObjectWithoutDevice, EveryOperationPlaysNothing) {
+  soundfiles::GameFolder folder;
+  folder.Write("menu4.ogg", Song(440));
+  folder.Write("loud.wav", ConstantWav(16384, 300));
+  taudiere audio;
+  audio.Device = nullptr;  // as when no device at all could be opened
+  audio.LoadMusic("snd\\menu4.ogg");
+  audio.PlayMusic("snd\\menu4.ogg", false, 1.0f, 1.0f);
+  audio.SetMusicVolume(0.5f);
+  EXPECT_EQ(audio.LoadEffect("snd\\loud.wav"), 0);
+  audio.PlayEffect(0, 1.0f);
+  audio.StopMusic();
+  audio.ReleaseAll();
+  EXPECT_EQ(audio.Songs.size(), 1u);
+  EXPECT_EQ(audio.Current, nullptr);
+}
