@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seed files of the wav and ogg fuzz targets with sox (short tones of each kind the
-# readers take). The committed seeds came from this script; rerun it only to change them.
+# readers take). The committed seeds came from this script (chained-damaged.ogg is a fuzzer
+# finding kept as a seed); rerun it only to change them.
 set -euo pipefail
 cd "$(dirname "$0")"
 tone() { sox -n -r "$1" -c "$2" "${@:4}" synth "$3" sine 440 vol 0.5; }

@@ -102,6 +102,11 @@ TEST_F(PulledDevice, OverlappingPlaysAddUpAndClamp) {
   quiet->play();
   quiet->stop();
   EXPECT_EQ(Pull(10), std::vector<float>(20, 0.0f));
+
+  // At most 256 plays sound at once; a play beyond that takes the oldest one's place.
+  auto tiny = Effect(ConstantWav(32, 100));  // 1/1024
+  for (int i = 0; i < 300; ++i) tiny->play();
+  EXPECT_EQ(Pull(1)[0], 256 / 1024.0f);
 }
 
 TEST_F(PulledDevice, WavFormatsConvertToDeviceFormatOnce) {
