@@ -235,9 +235,8 @@ builtmodel BuildHero() {
   keypose kick{"kick", aim};
   kick.R[1].x = 0.05;
   kick.R[2].x = 0.06;
-  kick.R[5].x -= 0.0;
-  kick.R[5].x += 0.32;  // the gun jumps up
-  kick.R[6].x = 0.25;
+  kick.R[5].x += 0.2;  // the gun jumps up
+  kick.R[6].x = 0.12;
   kick.R[12].x = 0.05;
   b.Poses.push_back(kick);
   keypose rair{"rifle air", rifle};
