@@ -149,24 +149,16 @@ rgba Courses(double u, double v, uint32_t seed, const stonestyle& s, int rows, d
 }
 
 rgba Capstone(double u, double v, uint32_t seed, const stonestyle& s) {
-  rgba st = Stone(u, v, seed, s.Base, s.Alt, s.Rough);
-  rgb c{st.R, st.G, st.B};
+  // The wall's top, which the camera above sees most: two or three big slabs, a bevelled rim.
+  stonestyle t = s;
+  t.Mortarw = 0.06;
+  rgba f = Flagstones(u, v, seed, t, 2);
+  rgb c{f.R, f.G, f.B};
   double b = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
-  if (b < 0.06)
-    c = Shade(c, 1.18);
-  else if (b < 0.09)
-    c = Shade(c, 0.75);
-  if (s.Moss > 0) {
-    double m = FractalNoise(u * 4, v * 4, seed ^ 0x55, 3);
-    c = Mix(c, s.MossC, std::clamp((m - (1 - s.Moss)) * 5, 0.0, 1.0));
-  }
-  if (s.Snow > 0)
-    c = Mix(c, Hex(0xF0F4F8),
-            std::clamp(s.Snow + 0.3 * FractalNoise(u * 5, v * 5, seed, 2), 0.0, 0.9));
-  if (s.Seams > 0) {
-    double cr = std::fabs(FractalNoise(u * 3, v * 3, seed ^ 0x1234, 3) - 0.5);
-    if (cr < 0.02) c = Mix(c, s.SeamC, 1 - cr / 0.02);
-  }
+  if (b < 0.05)
+    c = Shade(c, 1.2);
+  else if (b < 0.075)
+    c = Shade(c, 0.7);
   return Opaque(c);
 }
 
@@ -322,7 +314,7 @@ void Define() {
     rgb c = Mix(Hex(0x60F0FF), Hex(0xFFFFFF), glyph);
     return rgba{c.R, c.G, c.B, std::min(1.0, a + glyph)};
   });
-  AddMaterial("teleport", 64, 64, [](double u, double v, uint32_t s) {
+  AddMaterial("teleport", 96, 96, [](double u, double v, uint32_t s) {
     double x = u - 0.5, y = v - 0.5, r = std::hypot(x, y) * 2, a = std::atan2(y, x);
     rgb stoneC = Stone(u, v, s, Hex(0x4A5058), Hex(0x30343C), 0.4).R > 0
                      ? Mix(Hex(0x4A5058), Hex(0x30343C), FractalNoise(u * 5, v * 5, s, 3))
@@ -338,7 +330,7 @@ void Define() {
     if (b < 0.03) c = Shade(c, 0.6);
     return Opaque(c);
   });
-  AddMaterial("goal", 64, 64, [](double u, double v, uint32_t s) {
+  AddMaterial("goal", 96, 96, [](double u, double v, uint32_t s) {
     double x = u - 0.5, y = v - 0.5, r = std::hypot(x, y) * 2, a = std::atan2(y, x);
     rgb c = Mix(Hex(0xE8E0C8), Hex(0xC8BEA0), FractalNoise(u * 5, v * 5, s, 3));
     double rays = 0.5 + 0.5 * std::cos(a * 12);
@@ -351,7 +343,7 @@ void Define() {
     if (b < 0.04) c = Hex(0xC89C30);
     return Opaque(c);
   });
-  AddMaterial("spike plate", 64, 64, [](double u, double v, uint32_t s) {
+  AddMaterial("spike plate", 96, 96, [](double u, double v, uint32_t s) {
     rgb c = Mix(Hex(0x707478), Hex(0x4C5054), FractalNoise(u * 6, v * 6, s, 3));
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
@@ -365,7 +357,7 @@ void Define() {
     if (b < 0.05) c = Shade(c, 0.6 + 6 * b);
     return Opaque(c);
   });
-  AddMaterial("belt", 128, 64, [](double u, double v, uint32_t s) {
+  AddMaterial("belt", 192, 96, [](double u, double v, uint32_t s) {
     // Two periods of chevrons pointing along +u (the belt's +X).
     double x = u * 2, y = v;
     double fx = x - std::floor(x);
@@ -539,7 +531,7 @@ void Define() {
         return Opaque(Shade(c, 0.95 + 0.1 * std::sin((u - v) * 20)));
       };
     }
-    AddMaterial(std::string(f.Name), 64, 64, fn);
+    AddMaterial(std::string(f.Name), 96, 96, fn);
     stonestyle side = f.S;
     AddMaterial(std::string(f.Name) + " side", 32, 32, [side](double u, double v, uint32_t s) {
       rgb c = Mix(Shade(side.Base, 0.7), Hex(0x3A2A1C), std::clamp(v * 1.2 - 0.1, 0.0, 1.0));
@@ -628,45 +620,15 @@ void Define() {
   };
   for (const walldef& w : walls) {
     walldef d = w;
-    AddMaterial(std::string(d.Name), 64, 128, [d](double u, double v, uint32_t s) {
+    AddMaterial(std::string(d.Name), 96, 192, [d](double u, double v, uint32_t s) {
       return Courses(u, v, s, d.S, d.Rows, d.Frieze, Hex(d.FriezeC), d.Whitewash);
     });
-    AddMaterial(std::string(d.Name) + " top", 64, 64,
+    AddMaterial(std::string(d.Name) + " top", 96, 96,
                 [d](double u, double v, uint32_t s) { return Capstone(u, v, s, d.S); });
   }
 }
 
 }  // namespace
-
-const variantinfo FloorVariants[13] = {
-    {"grey flagstones", "neutral, all areas"},
-    {"mossy stone", "1 Lost Valley"},
-    {"valley earth with grass edges", "1 Lost Valley"},
-    {"ochre limestone, cracked", "2 Ancient Ruins"},
-    {"pale limestone flags", "2 Ancient Ruins, 4 Highlands, neutral"},
-    {"blue-grey granite", "4 Highlands"},
-    {"snowy granite", "4 Highlands"},
-    {"terracotta tiles", "5 Montalbo's Gold"},
-    {"jade mosaic, gold border", "3 Quatzalcoatl's Treasury"},
-    {"basalt with glowing seams", "6 Underworld"},
-    {"obsidian mosaic, blood red and turquoise", "7 Temple of Huitzilopochtl"},
-    {"white limestone, gold border", "8 Heritage of the Kings"},
-    {"gold plate", "3, 5, 8 treasure rooms"},
-};
-const variantinfo WallVariants[12] = {
-    {"grey blocks", "neutral, all areas (also the grid's border)"},
-    {"mossy blocks", "1 Lost Valley"},
-    {"earth-brown masonry", "1 Lost Valley, 5"},
-    {"ochre limestone", "2 Ancient Ruins"},
-    {"pale limestone with a fret frieze", "2 Ancient Ruins, 8"},
-    {"jade blocks with a gold band", "3 Quatzalcoatl's Treasury"},
-    {"blue-grey granite", "4 Highlands"},
-    {"terracotta with whitewash", "5 Montalbo's Gold"},
-    {"basalt with glowing seams", "6 Underworld"},
-    {"purple stone with a red band", "6 Underworld, 7"},
-    {"obsidian with a turquoise band", "7 Temple of Huitzilopochtl"},
-    {"white limestone with a gold band", "8 Heritage of the Kings"},
-};
 
 void EnsureMaterials() {
   std::lock_guard<std::mutex> l(once);
