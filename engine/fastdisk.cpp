@@ -43,11 +43,14 @@ std::vector<uint8_t> LoadFileBytes(const std::string& fileName) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     throw EFOpenError("Cannot open file \"" + fileName + "\".");
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\".");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw EFOpenError("Cannot read file \"" + fileName + "\".");
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw EFOpenError("Cannot read file \"" + fileName + "\".");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+    throw EFOpenError("Cannot read file \"" + fileName + "\".");
   return bytes;
 }
 
