@@ -135,7 +135,8 @@ struct texpfile {
 // per bone, and (skinned only; the rigid reader ignores them) the two used bone indices of each
 // vertex below the bone count. Throws EReadError naming the fault otherwise.
 texpfile DecodeExp(const uint8_t* data, size_t size, bool skinned);
-// The exact bytes the reader reads. Throws EReadError for a model the reader would refuse.
+// The exact bytes the reader reads. Throws EReadError for a model the skinned reader would
+// refuse (so every file it writes loads both ways).
 std::string EncodeExp(const texpfile& file);
 // EncodeExp written to a real path; throws EFOpenError when the file cannot be written.
 void SaveExp(const std::string& path, const texpfile& file);
