@@ -245,7 +245,8 @@ void SaveExp(const std::string& path, const texpfile& file) {
 // Models
 
 t3dobject::t3dobject(IDirect3DDevice8* device) : AttachMatrix(Identity()) {
-  if (device != ObjectDevice) Hold(ObjectDevice, device);
+  // Tools pose models without a device; they leave the game's device alone.
+  if (device && device != ObjectDevice) Hold(ObjectDevice, device);
 }
 
 t3dobject::~t3dobject() {

@@ -146,7 +146,8 @@ void SaveExp(const std::string& path, const texpfile& file);
 
 class t3dobject {
  public:
-  // The device becomes ObjectDevice; no texture; the next-draw stage states at their defaults.
+  // The device becomes ObjectDevice (a nil device, for posing without drawing, leaves it as it
+  // is); no texture; the next-draw stage states at their defaults.
   explicit t3dobject(IDirect3DDevice8* device);
   virtual ~t3dobject();
 
