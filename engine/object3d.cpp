@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/matrix.h"
+#include "engine/wrapint.h"
 #include "platform/win32/msgbox.h"
 
 t3dobjects* Objects3D = nullptr;
@@ -113,8 +114,8 @@ int32_t td2dsprites::AddSprite(const std::string& fileName, int32_t left, int32_
   s->Top = top;
   s->Width = width;
   s->Height = height;
-  s->Right = left + width;
-  s->Bottom = top + height;
+  s->Right = WrapAdd(left, width);
+  s->Bottom = WrapAdd(top, height);
   s->Texture = TextureCache->Get(fileName);
   s->Mask = new tspritemask;
   s->Mask->Width = width;
@@ -135,8 +136,8 @@ void td2dsprites::ReplaceSprite(int32_t index, const std::string& fileName, int3
   s->Top = top;
   s->Width = width;
   s->Height = height;
-  s->Right = left + width;
-  s->Bottom = top + height;
+  s->Right = WrapAdd(left, width);
+  s->Bottom = WrapAdd(top, height);
   // Straight into the shared entry, which keeps its name; a failure stays silent.
   if (s->Texture) LoadTexture(s->Texture, fileName);
 }

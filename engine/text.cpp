@@ -117,7 +117,8 @@ void DrawOutlinedText(int32_t x, int32_t y, const std::string& text, int32_t alp
   static const int32_t offsets[8][2] = {{-1, -1}, {-1, 1}, {1, 1},  {1, -1},
                                         {-1, 0},  {1, 0},  {0, -1}, {0, 1}};
   for (const auto& o : offsets)
-    DrawTextSpaced(x + o[0], y + o[1], text, alpha, outlineColour, base, cursor, size);
+    DrawTextSpaced(WrapAdd(x, o[0]), WrapAdd(y, o[1]), text, alpha, outlineColour, base, cursor,
+                   size);
   DrawTextSpaced(x, y, text, alpha, colour, base, cursor, size);
 }
 
