@@ -1,0 +1,67 @@
+#pragma once
+// The tag-tree documents that every saved and level file holds, their three file forms
+// (plain; one scrambled line; a plain header line and a scrambled line), and the small string
+// operations their readers share.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One element of a document. A node owns its children; the root of a parsed document is
+// named "Root" and has no parent.
+class tnode {
+ public:
+  // A node with these values and no children; it does not enter itself in parent's Children.
+  tnode(std::string name, std::string text, tnode* parent);
+  // Frees the whole subtree without recursion, so any depth is safe. Children are not
+  // taken out of their parent: free only roots (or use FreeTree).
+  virtual ~tnode();
+  tnode(const tnode&) = delete;
+  tnode& operator=(const tnode&) = delete;
+
+  // Creates a child with these values, appends it to Children and returns it.
+  tnode* AddChild(const std::string& name, const std::string& text);
+  // Number of children named name exactly; all children for an empty name.
+  int32_t CountChildren(const std::string& name) const;
+  // The index-th child (from 0) named name exactly, or the index-th child for an empty name;
+  // nullptr when there are not that many.
+  tnode* FindChild(const std::string& name, int32_t index) const;
+  // Text as a strict decimal integer (optional sign, digits, within 64 bits); anything else
+  // throws EConvertError.
+  int64_t AsInt64() const;
+  // Frees node and its subtree; nothing for nullptr.
+  static void FreeTree(tnode* node);
+
+  std::vector<tnode*> Children;
+  std::string Name;  // the whole text between "<" and ">" of the opening tag
+  std::string Text;  // the characters between the opening tag's ">" and the next "<"
+  tnode* Parent;     // not owned
+};
+
+// Working text of the parser: the loaders put the document here; Parse appends a NUL.
+extern std::string ParseBuffer;
+
+// Parses ParseBuffer. Returns the root of a new tree (the caller frees it), or nullptr when
+// the text is not a well-formed document (whatever was built is freed). Never throws.
+tnode* Parse();
+// Every line of the file joined without breaks, parsed. Throws EInOutError when the file
+// cannot be read; nullptr when it does not parse.
+tnode* LoadPlain(const std::string& filename);
+// The first line of the file, unscrambled and parsed. Errors as LoadPlain.
+tnode* LoadScrambled(const std::string& filename);
+// The first line as it stands followed by the unscrambled second line, parsed; later lines
+// are not read. Errors as LoadPlain.
+tnode* LoadHeaderAndScrambled(const std::string& filename);
+// Replaces the file atomically with text scrambled, then CR LF; the old file survives any
+// failure, which throws EInOutError. text itself is not changed.
+void SaveScrambled(const std::string& filename, const std::string& text);
+
+// Shifts byte i (from 1) by (i mod ScramblePeriod) + ScrambleOffset, modulo 256.
+void Scramble(std::string& s);
+// The exact inverse of Scramble, for every byte string.
+void Unscramble(std::string& s);
+
+// The local time now as 17 digits: year(4) month day hour minute second(2 each) ms(3).
+std::string MakeTimestampId();
+// The text after the first start mark up to the first end mark after it; empty when either
+// mark is missing.
+std::string Between(const std::string& s, const std::string& startmark, const std::string& endmark);

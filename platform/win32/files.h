@@ -1,0 +1,66 @@
+#pragma once
+// Files and folders. The game keeps its paths in the logical form with "\" between folders;
+// these calls turn "\" into "/" when they touch the disk and nowhere else. The game was made
+// for a file system that ignores letter case: a name that does not exist exactly is matched
+// case-insensitively in its folder, component by component.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The host form of a logical path: every "\" becomes "/". Nothing else changes.
+std::string HostPath(const std::string& path);
+
+// The host form of path with each component that does not exist exactly replaced by an
+// existing entry of that name in other letter case (ASCII), as far as such entries exist;
+// the components from the first one with no match on are kept as given.
+std::string ResolvePath(const std::string& path);
+
+// True when path names a regular file (a folder of that name is not a file).
+bool FileExists(const std::string& path);
+
+// True when path names a folder.
+bool DirectoryExists(const std::string& path);
+
+// Creates the folder and every missing folder above it; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+
+// Deletes a regular file; true when it was deleted.
+bool DeleteFile(const std::string& path);
+
+// The names (not paths) of the regular files in folder whose names end in ".dat" in any
+// letter case, sorted bytewise. Names starting with "." and names holding "\" or control
+// bytes are skipped. An unreadable or missing folder gives an empty list.
+std::vector<std::string> FindDatFiles(const std::string& folder);
+
+// The folder of the running program (from /proc/self/exe), ending in "/"; empty on failure.
+std::string GetProgramFolder();
+
+// Makes path the working folder; true on success.
+bool SetCurrentDir(const std::string& path);
+
+// A text file read line by line. A line ends at LF or CR LF; a CR not followed by LF is
+// dropped; reading past the last line gives an empty line.
+class TTextReader {
+ public:
+  // Opens and reads the whole file; throws EInOutError when it cannot be opened or read.
+  explicit TTextReader(const std::string& path);
+  // True when no line is left.
+  bool Eof() const { return Pos >= Data.size(); }
+  // The next line without its line break; empty past the end.
+  std::string ReadLine();
+
+ private:
+  std::string Data;
+  size_t Pos = 0;
+};
+
+// Replaces the file's content with data as one step: a temporary file in the same folder is
+// written, flushed and synced, renamed over the old file, and the folder is synced. A stale
+// temporary file from an interrupted save is removed first. On failure the old file is left
+// as it was, the temporary file is removed and EInOutError is thrown.
+void WriteFileAtomic(const std::string& path, const std::string& data);
+
+// Test hook: called after the temporary file is written and before it is synced and renamed
+// (empty by default); a test may throw or stop the process there.
+void SetAtomicWriteHook(std::function<void()> hook);

@@ -1,0 +1,160 @@
+#include "world/players.h"
+
+#include "engine/storagepath.h"
+#include "engine/wrapint.h"
+#include "engine/xmlparser.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/files.h"
+
+std::array<tplayer, MaxPlayers + 1> Players;
+int32_t CurrentPlayer = 1;
+int32_t HighestLevelPassed = 0;
+
+namespace {
+// Ends the reading of a file that lacks an element the reader asks for.
+struct MissingElement {};
+
+tnode* Need(const tnode* node, const char* name, int32_t index = 0) {
+  tnode* child = node->FindChild(name, index);
+  if (!child) throw MissingElement{};
+  return child;
+}
+
+int32_t Number(const tnode* node, const char* name) { return Low32(Need(node, name)->AsInt64()); }
+
+// A text that can stand between two tags of the scrambled line: no "<" or ">" (they would
+// end the text), and only printable bytes, since a control or high byte can scramble into a
+// line break and cut the file short.
+bool SafeByte(unsigned char c) { return c >= 32 && c <= 126 && c != '<' && c != '>'; }
+
+bool IsSafeText(const std::string& s) {
+  for (unsigned char c : s)
+    if (!SafeByte(c)) return false;
+  return true;
+}
+
+std::string SafeText(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s)
+    if (SafeByte(c)) out += char(c);
+  return out;
+}
+
+void Tag(std::string& out, const char* name, const std::string& text) {
+  out += '<';
+  out += name;
+  out += '>';
+  out += text;
+  out += "</";
+  out += name;
+  out += '>';
+}
+
+void Tag(std::string& out, const char* name, int32_t value) {
+  Tag(out, name, std::to_string(value));
+}
+
+void ReadPlayer(const tnode* p, tplayer& pl) {
+  pl.Name = Need(p, "Name")->Text;
+  pl.Id = Need(p, "Id")->Text;
+  pl.Score = Number(p, "Score");
+  pl.Lives = Number(p, "Lives");
+  pl.Energy = Number(p, "Energy");
+  pl.Gun = Number(p, "Gun");
+  pl.Money = Number(p, "Money");
+  pl.Jump = Number(p, "Jump");
+  const tnode* guns = Need(p, "Guns");
+  for (int g = 1; g <= 3; ++g) {
+    const tnode* gun = Need(guns, "Gun", g - 1);
+    pl.AmmoCurrent[g] = Number(gun, "AmmoCurrent");
+    pl.AmmoAll[g] = Number(gun, "AmmoAll");
+    pl.Own[g] = Need(gun, "Own")->AsInt64() == 1;
+  }
+  const tnode* levels = Need(p, "Levels");
+  std::vector<std::string> list;
+  for (const tnode* c : levels->Children)
+    if (c->Name == "Name") list.push_back(c->Text);
+  pl.Levels = std::move(list);
+}
+}  // namespace
+
+void NewPlayer(int n) {
+  if (n < 1 || n > MaxPlayers) return;
+  tplayer& p = Players[n];
+  p.Id = MakeTimestampId();
+  p.Jump = 100;
+  p.Energy = 100;
+  p.Lives = 7;
+  p.Score = 0;
+  p.Gun = 0;
+  p.Money = p.Name == "BROMDEV" ? 10000000 : 0;
+  if (p.Name == "GRAVIMOSE") HighestLevelPassed = 100;
+  p.Levels.clear();
+  p.Own = {true, false, false, false};
+  p.AmmoCurrent = {};
+  p.AmmoAll = {};
+}
+
+void ResetPlayers() {
+  for (int n = 1; n <= MaxPlayers; ++n) {
+    Players[n].Name = "PLAYER " + std::to_string(n);
+    NewPlayer(n);
+    Players[n].Lives = 0;
+    Players[n].AmmoCurrent = {};
+    Players[n].AmmoAll = {};
+  }
+}
+
+void LoadPlayers() {
+  std::string path = StorageFolder + "players.dat";
+  if (!FileExists(path)) return;
+  tnode* root = nullptr;
+  try {
+    root = LoadScrambled(path);
+    if (root) {
+      const tnode* players = Need(root, "Players");
+      HighestLevelPassed = Number(players, "HighestLevelPassed");
+      for (int i = 1; i <= MaxPlayers; ++i) ReadPlayer(Need(players, "Player", i - 1), Players[i]);
+    }
+  } catch (const MissingElement&) {
+  } catch (const EConvertError&) {
+  } catch (const EInOutError&) {
+  }
+  tnode::FreeTree(root);
+  // The gun in hand indexes the gun tables: keep it only when it is a gun the player owns.
+  for (int i = 1; i <= MaxPlayers; ++i) {
+    tplayer& p = Players[i];
+    if (p.Gun < 0 || p.Gun > 3 || !p.Own[size_t(p.Gun)]) p.Gun = 0;
+  }
+}
+
+void SavePlayers() {
+  std::string s = "<Players>";
+  Tag(s, "HighestLevelPassed", HighestLevelPassed);
+  for (int i = 1; i <= MaxPlayers; ++i) {
+    const tplayer& p = Players[i];
+    s += "<Player>";
+    Tag(s, "Name", SafeText(p.Name));
+    Tag(s, "Id", SafeText(p.Id));
+    Tag(s, "Score", p.Score);
+    Tag(s, "Lives", p.Lives);
+    Tag(s, "Energy", p.Energy);
+    Tag(s, "Gun", p.Gun);
+    Tag(s, "Money", p.Money);
+    Tag(s, "Jump", p.Jump);
+    s += "<Guns>";
+    for (int g = 1; g <= 3; ++g) {
+      s += "<Gun>";
+      s += p.Own[g] ? "<Own>1</Own>" : "<Own>0</Own>";
+      Tag(s, "AmmoCurrent", p.AmmoCurrent[g]);
+      Tag(s, "AmmoAll", p.AmmoAll[g]);
+      s += "</Gun>";
+    }
+    s += "</Guns><Levels>";
+    for (const std::string& id : p.Levels)
+      if (IsSafeText(id)) Tag(s, "Name", id);
+    s += "</Levels></Player>";
+  }
+  s += "</Players>";
+  SaveScrambled(StorageFolder + "players.dat", s);
+}
