@@ -42,7 +42,7 @@ D3DXMATRIX Identity() {
 // Loads a picture into entry->Texture; returns the result of the loading call.
 HRESULT LoadTexture(ttexture* entry, const std::string& fileName) {
   IDirect3DTexture8* texture = nullptr;
-  const HRESULT hr = D3DXCreateTextureFromFileA(ObjectDevice, DiskPath(fileName).c_str(), &texture);
+  const HRESULT hr = D3DXCreateTextureFromFileA(ObjectDevice, fileName.c_str(), &texture);
   entry->Texture = SUCCEEDED(hr) ? texture : nullptr;
   return hr;
 }

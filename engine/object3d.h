@@ -138,7 +138,7 @@ texpfile DecodeExp(const uint8_t* data, size_t size, bool skinned);
 // The exact bytes the reader reads. Throws EReadError for a model the skinned reader would
 // refuse (so every file it writes loads both ways).
 std::string EncodeExp(const texpfile& file);
-// EncodeExp written to a real path; throws EFOpenError when the file cannot be written.
+// EncodeExp written to a real path; throws EInOutError when the file cannot be written.
 void SaveExp(const std::string& path, const texpfile& file);
 
 // ---------------------------------------------------------------------------------------------
@@ -152,7 +152,7 @@ class t3dobject {
   virtual ~t3dobject();
 
   // Fill the model from an .exp file (a logical path) as a rigid or a skinned model. A file
-  // that cannot be opened throws EFOpenError, a damaged one EReadError, and a vertex buffer
+  // that cannot be opened throws EInOutError, a damaged one EReadError, and a vertex buffer
   // that cannot be made EAbort; the texture is taken from TextureCache under the model's
   // folder + "\" + the stored name.
   void LoadRigidExp(const std::string& fileName);

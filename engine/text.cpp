@@ -5,10 +5,6 @@
 #include "engine/wrapint.h"
 #include "platform/win32/clock.h"
 
-// The display mode also belongs to the settings; these are only the defaults a build without
-// them links with.
-__attribute__((weak)) int32_t ScreenWidth = 1024;
-__attribute__((weak)) int32_t ScreenHeight = 768;
 float LayoutScaleX = 1.0f;
 float LayoutScaleY = 1.0f;
 int32_t FontBase = 0;

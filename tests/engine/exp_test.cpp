@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace drawingtest;
+
 class ExpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,7 +130,7 @@ TEST_F(ExpTest, MissingFileAndLetterCase) {
   KnownTexture(Folder.Logical("skin.png"));
   // The game was made for a file system that ignores letter case.
   EXPECT_NO_THROW(Objects3D->LoadRigid(&Device, Folder.Logical("guide.EXP")));
-  EXPECT_THROW(Objects3D->LoadRigid(&Device, Folder.Logical("nothere.exp")), EFOpenError);
+  EXPECT_THROW(Objects3D->LoadRigid(&Device, Folder.Logical("nothere.exp")), EInOutError);
   // The failed load's entry stays in the list, unread.
   ASSERT_EQ(Objects3D->Items.size(), 2u);
   EXPECT_EQ(Objects3D->Items[1]->VertexCount, 0);
