@@ -21,17 +21,21 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Small triangles on a body-sized cylinder, as a character's mesh is made.
 tskinvertex Vertex(int i, int bones) {
+  const int k = i / 3, corner = i % 3;
+  const float a = k * 0.1f, h = (k % 400) * 0.004f;
   tskinvertex v{};
-  v.x = std::sin(i * 0.37f);
-  v.y = std::cos(i * 0.11f);
-  v.z = std::sin(i * 0.05f) * 0.5f;
-  v.Weight = (i % 5) / 4.0f;
-  v.Bones[0] = static_cast<uint8_t>(i % bones);
-  v.Bones[1] = static_cast<uint8_t>((i / 3) % bones);
-  v.ny = 1;
+  v.x = 0.3f * std::cos(a) + (corner == 1 ? 0.04f : 0.0f);
+  v.y = h + (corner == 2 ? 0.04f : 0.0f);
+  v.z = 0.3f * std::sin(a);
+  v.Weight = (k % 5) / 4.0f;
+  v.Bones[0] = static_cast<uint8_t>(k % bones);
+  v.Bones[1] = static_cast<uint8_t>((k / 3) % bones);
+  v.nx = std::cos(a);
+  v.nz = std::sin(a);
   v.u = v.x;
-  v.v = v.z;
+  v.v = v.y;
   return v;
 }
 
@@ -93,6 +97,18 @@ int main() {
   atlas->Name = folder + "textures.png";
   graphics.Device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &atlas->Texture);
   TextureCache->Items.push_back(atlas);
+
+  // Reading and checking the files alone, without the device.
+  const auto r0 = Clock::now();
+  size_t vertices = 0;
+  for (int i = 0; i < 101; ++i) {
+    const std::string name =
+        folder + (i < 90 ? "r" + std::to_string(i) : "s" + std::to_string(i - 90)) + ".exp";
+    const std::vector<uint8_t> bytes = LoadFileBytes(name);
+    vertices += DecodeExp(bytes.data(), bytes.size(), i >= 90).Vertices.size();
+  }
+  std::printf("read and check the same files: %.1f ms (%zu vertices)\n", Ms(Clock::now() - r0),
+              vertices);
 
   const auto t0 = Clock::now();
   for (int i = 0; i < 90; ++i)

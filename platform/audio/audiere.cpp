@@ -1,7 +1,8 @@
 #include "platform/audio/audiere.h"
 
+#include "platform/win32/files.h"
+
 #include <SDL.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,21 +56,6 @@ bool SameLetters(const char* a, std::string_view b) {
   return true;
 }
 
-// The entry of folder whose name is name in any letter case ("" when none).
-std::string FindCaseless(const std::string& folder, std::string_view name) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return "";
-  std::string found;
-  while (dirent* e = readdir(dir)) {
-    if (SameLetters(e->d_name, name)) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
-
 // The bare file name of snd\<file>, or "" when name is not of exactly that form.
 std::string_view SoundFileName(std::string_view name) {
   if (name.size() <= 4 || !SameLetters("snd", name.substr(0, 3)) || name[3] != '\\') return {};
@@ -104,19 +90,10 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
   return ok;
 }
 
-// Opens snd/<file>, matching the folder and the file in other letter case when the exact
-// letters do not exist.
+// Opens snd/<file> through the file layer, which matches the folder and the file in other
+// letter case when the exact letters do not exist.
 bool ReadSoundFile(std::string_view file, size_t limit, std::vector<uint8_t>& out) {
-  std::string path = "snd/" + std::string(file);
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    std::string folder = "snd";
-    if (stat(folder.c_str(), &st) != 0) folder = FindCaseless(".", "snd");
-    if (folder.empty()) return false;
-    std::string name = FindCaseless(folder, file);
-    if (name.empty()) return false;
-    path = folder + "/" + name;
-  }
+  std::string path = ResolvePath("snd\\" + std::string(file));
   return ReadWholeFile(path, limit, out);
 }
 

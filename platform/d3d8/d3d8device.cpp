@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/d3d8/d3d8impl.h"
 #include "platform/win32/msgbox.h"
@@ -14,24 +15,21 @@ void ForgetDeviceWindow();
 namespace {
 Device* g_device = nullptr;
 
-const char* kVertexShader = R"(#version 330 core
+// The fixed-function pipeline in GLSL. Each combination of vertex blending, lighting, light
+// kinds and texture-stage operations is compiled once with those as constants (the prefix
+// defines them), so no draw pays for branches on states it does not use.
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTex;
 layout(location = 3) in float aWeight;
 layout(location = 4) in uvec4 aBones;
 layout(location = 5) in vec4 aColor;
-const int MAXW = %d;
-const int MAXL = %d;
 // Each world matrix as its first three columns (the fourth is 0, 0, 0, 1).
 uniform vec4 uBones[3 * MAXW];
 uniform mat4 uViewProj;
-uniform int uBlend;        // 0: world 0; 1: indexed, one weight; 2: worlds 0 and 1, one weight
-uniform int uLighting;
 uniform vec4 uAmbient;     // ambient x material ambient + emissive; alpha: material alpha
-uniform vec4 uMatDiffuse;
-uniform int uLightCount;
-uniform vec4 uLightPos[MAXL];      // w 0: direction towards the light; w 1: position
+uniform vec4 uLightPos[MAXL];      // directional: direction towards the light; point: position
 uniform vec4 uLightDiffuse[MAXL];  // light diffuse x material diffuse
 uniform vec4 uLightAtt[MAXL];      // attenuation 0, 1, 2, range
 out vec4 vDiffuse;
@@ -45,50 +43,45 @@ vec3 xformDir(int b, vec3 n) {
 void main() {
   vec4 p = vec4(aPos, 1.0);
   vec3 wp, wn;
-  if (uBlend == 0) {
-    wp = xformPos(0, p);
-    wn = xformDir(0, aNormal);
-  } else {
-    int b0 = 0, b1 = 1;
-    if (uBlend == 1) { b0 = int(min(aBones.x, uint(MAXW - 1))); b1 = int(min(aBones.y, uint(MAXW - 1))); }
-    wp = aWeight * xformPos(b0, p) + (1.0 - aWeight) * xformPos(b1, p);
-    wn = aWeight * xformDir(b0, aNormal) + (1.0 - aWeight) * xformDir(b1, aNormal);
-  }
+#if BLEND == 0
+  wp = xformPos(0, p);
+  wn = xformDir(0, aNormal);
+#else
+#if BLEND == 1
+  int b0 = int(min(aBones.x, uint(MAXW - 1))), b1 = int(min(aBones.y, uint(MAXW - 1)));
+#else
+  int b0 = 0, b1 = 1;
+#endif
+  wp = aWeight * xformPos(b0, p) + (1.0 - aWeight) * xformPos(b1, p);
+  wn = aWeight * xformDir(b0, aNormal) + (1.0 - aWeight) * xformDir(b1, aNormal);
+#endif
   vec4 clip = uViewProj * vec4(wp, 1.0);
   clip.z = 2.0 * clip.z - clip.w;  // Direct3D's depth 0..1 onto GL's -1..1
   gl_Position = clip;
   vTex = aTex;
-  if (uLighting != 0) {
-    vec3 c = uAmbient.rgb;
-    for (int i = 0; i < uLightCount; ++i) {
-      vec3 l;
-      float att = 1.0;
-      if (uLightPos[i].w == 0.0) {
-        l = uLightPos[i].xyz;
-      } else {
-        vec3 d = uLightPos[i].xyz - wp;
-        float dist = length(d);
-        if (dist > uLightAtt[i].w) continue;
-        l = dist > 0.0 ? d / dist : vec3(0.0);
-        float den = uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist;
-        att = den > 0.0 ? 1.0 / den : 1.0;
-      }
-      c += uLightDiffuse[i].rgb * (att * max(0.0, dot(wn, l)));
-    }
-    vDiffuse = vec4(clamp(c, 0.0, 1.0), clamp(uMatDiffuse.a, 0.0, 1.0));
-  } else {
-    vDiffuse = aColor;
+#if LIGHTING
+  vec3 c = uAmbient.rgb;
+  for (int i = 0; i < NDIR; ++i) c += uLightDiffuse[i].rgb * max(0.0, dot(wn, uLightPos[i].xyz));
+  for (int i = NDIR; i < NDIR + NPOINT; ++i) {
+    vec3 d = uLightPos[i].xyz - wp;
+    float dist = length(d);
+    float den = uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist;
+    float att = (dist > uLightAtt[i].w) ? 0.0 : (den > 0.0 ? 1.0 / den : 1.0);
+    vec3 l = dist > 0.0 ? d / dist : vec3(0.0);
+    c += uLightDiffuse[i].rgb * (att * max(0.0, dot(wn, l)));
   }
+  vDiffuse = vec4(clamp(c, 0.0, 1.0), clamp(uAmbient.a, 0.0, 1.0));
+#else
+  vDiffuse = aColor;
+#endif
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec4 vDiffuse;
 in vec2 vTex;
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
-uniform ivec4 uStage[2];       // colour op, arg 1, arg 2, alpha op
-uniform ivec2 uStageAlpha[2];  // alpha arg 1, arg 2
 uniform vec4 uTFactor;
 out vec4 fragColor;
 vec4 arg(int a, vec4 cur, vec4 tex) {
@@ -105,17 +98,19 @@ vec4 op(int o, vec4 a1, vec4 a2) {
   if (o == 14) return mix(a2, a1, uTFactor.a);
   return a1;
 }
+vec4 stage(ivec4 st, ivec2 sa, vec4 cur, vec4 tex) {
+  vec3 rgb = op(st.x, arg(st.y, cur, tex), arg(st.z, cur, tex)).rgb;
+  float a = st.w == 1 ? cur.a : op(st.w, arg(sa.x, cur, tex), arg(sa.y, cur, tex)).a;
+  return vec4(rgb, a);
+}
 void main() {
   vec4 cur = vDiffuse;
-  for (int s = 0; s < 2; ++s) {
-    ivec4 st = uStage[s];
-    if (st.x == 1) break;
-    vec4 tex = s == 0 ? texture(uTex0, vTex) : texture(uTex1, vTex);
-    vec3 rgb = op(st.x, arg(st.y, cur, tex), arg(st.z, cur, tex)).rgb;
-    float a = cur.a;
-    if (st.w != 1) a = op(st.w, arg(uStageAlpha[s].x, cur, tex), arg(uStageAlpha[s].y, cur, tex)).a;
-    cur = vec4(rgb, a);
-  }
+#if S0_ON
+  cur = stage(S0, S0A, cur, S0_TEX ? texture(uTex0, vTex) : vec4(1.0));
+#if S1_ON
+  cur = stage(S1, S1A, cur, S1_TEX ? texture(uTex1, vTex) : vec4(1.0));
+#endif
+#endif
   fragColor = cur;
 }
 )";
@@ -471,6 +466,7 @@ Device::Device(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAM
     tss_[s][D3DTSS_MIPFILTER] = D3DTEXF_NONE;
   }
   for (auto& w : world_) w = Identity();
+  for (auto& v : boneVer_) v = 1;
   view_ = proj_ = Identity();
   SDL_Window* win = window_;
   static int cursorBefore = SDL_ENABLE;
@@ -496,7 +492,7 @@ Device::~Device() {
   glDeleteFramebuffers(2, fbo_);
   glDeleteTextures(2, color_);
   glDeleteRenderbuffers(1, &depth_);
-  glDeleteProgram(program_);
+  for (auto& prog : programs_) glDeleteProgram(prog->name);
   glDeleteProgram(spriteProgram_);
   glDeleteVertexArrays(1, &spriteVao_);
   glDeleteBuffers(1, &spriteVbo_);
@@ -518,11 +514,8 @@ HRESULT Device::Setup() {
   GLsizei w = static_cast<GLsizei>(pp_.BackBufferWidth),
           h = static_cast<GLsizei>(pp_.BackBufferHeight);
   if (w > maxRb || h > maxRb || w > maxTextureSize || h > maxTextureSize) return D3DERR_INVALIDCALL;
-  char vs[8192];
-  std::snprintf(vs, sizeof vs, kVertexShader, D3D8_MAX_WORLD_MATRICES, D3D8_MAX_LIGHTS);
-  program_ = Link(vs, kFragmentShader);
   spriteProgram_ = Link(kSpriteVertexShader, kSpriteFragmentShader);
-  if (!program_ || !spriteProgram_) return D3DERR_NOTAVAILABLE;
+  if (!spriteProgram_ || !ProgramFor(DrawKey())) return D3DERR_NOTAVAILABLE;
 
   glGenRenderbuffers(1, &depth_);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_);
@@ -558,23 +551,6 @@ HRESULT Device::Setup() {
   glSamplerParameteri(spriteSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(spriteSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  glUseProgram(program_);
-  auto loc = [this](const char* n) { return glGetUniformLocation(program_, n); };
-  uBones_ = loc("uBones");
-  uViewProj_ = loc("uViewProj");
-  uBlend_ = loc("uBlend");
-  uLighting_ = loc("uLighting");
-  uAmbient_ = loc("uAmbient");
-  uMatDiffuse_ = loc("uMatDiffuse");
-  uLightCount_ = loc("uLightCount");
-  uLightPos_ = loc("uLightPos");
-  uLightDiffuse_ = loc("uLightDiffuse");
-  uLightAtt_ = loc("uLightAtt");
-  uStage_ = loc("uStage");
-  uStageAlpha_ = loc("uStageAlpha");
-  uTFactor_ = loc("uTFactor");
-  glUniform1i(loc("uTex0"), 0);
-  glUniform1i(loc("uTex1"), 1);
   glUseProgram(spriteProgram_);
   uSpriteSize_ = glGetUniformLocation(spriteProgram_, "uSize");
   glUniform1i(glGetUniformLocation(spriteProgram_, "uTex0"), 0);
@@ -704,15 +680,14 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
   FlushSprites();
   if (state == D3DTS_VIEW) {
     view_ = *m;
-    viewProjDirty_ = true;
+    ++viewProjVer_;
   } else if (state == D3DTS_PROJECTION) {
     proj_ = *m;
-    viewProjDirty_ = true;
+    ++viewProjVer_;
   } else if (state >= 256 && state < 256 + D3D8_MAX_WORLD_MATRICES) {
     int i = state - 256;
     world_[i] = *m;
-    bonesDirtyLo_ = std::min(bonesDirtyLo_, i);
-    bonesDirtyHi_ = std::max(bonesDirtyHi_, i);
+    ++boneVer_[i];
   } else {
     return D3DERR_INVALIDCALL;
   }
@@ -739,13 +714,15 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   rs_[state] = value;
   switch (state) {
     case D3DRS_AMBIENT:
-    case D3DRS_LIGHTING:
-      lightDirty_ = true;
+      ++lightVer_;
       break;
     case D3DRS_TEXTUREFACTOR:
+      ++tfVer_;
+      break;
+    case D3DRS_LIGHTING:
     case D3DRS_VERTEXBLEND:
     case D3DRS_INDEXEDVERTEXBLENDENABLE:
-      break;  // read at each draw
+      break;  // part of the program's key, read at each draw
     default:
       rsDirty_ = true;
   }
@@ -764,10 +741,8 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
   FlushSprites();
   if (tss_[stage][type] == value) return D3D_OK;
   tss_[stage][type] = value;
-  if (type >= D3DTSS_ADDRESSU)
-    samplerDirty_ = true;
-  else
-    stageDirty_ = true;
+  // Operations and arguments are part of the program's key, read at each draw.
+  if (type >= D3DTSS_ADDRESSU) samplerDirty_ = true;
   return D3D_OK;
 }
 
@@ -782,7 +757,7 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
   if (index >= D3D8_MAX_LIGHTS || !light) return D3DERR_INVALIDCALL;
   FlushSprites();
   lights_[index] = *light;
-  lightDirty_ = true;
+  ++lightVer_;
   return D3D_OK;
 }
 
@@ -797,7 +772,7 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
   FlushSprites();
   if (lightOn_[index] != (enable != 0)) {
     lightOn_[index] = enable != 0;
-    lightDirty_ = true;
+    ++lightVer_;
   }
   return D3D_OK;
 }
@@ -812,7 +787,7 @@ HRESULT Device::SetMaterial(const D3DMATERIAL8* material) {
   if (!material) return D3DERR_INVALIDCALL;
   FlushSprites();
   material_ = *material;
-  lightDirty_ = true;
+  ++lightVer_;
   return D3D_OK;
 }
 
@@ -830,7 +805,6 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   if (t) t->AddRef();
   if (textures_[stage]) textures_[stage]->Release();
   textures_[stage] = t;
-  bindingsDirty_ = true;
   return D3D_OK;
 }
 
@@ -849,13 +823,11 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* vb, UINT st
   if (stream_) stream_->Release();
   stream_ = b;
   stride_ = stride;
-  bindingsDirty_ = true;
   return D3D_OK;
 }
 
 HRESULT Device::SetVertexShader(DWORD handle) {
   FlushSprites();
-  if (fvf_ != handle) bindingsDirty_ = true;
   fvf_ = handle;
   return D3D_OK;
 }
@@ -912,105 +884,157 @@ void Device::ApplyState() {
   gl_ = want;
 }
 
-void Device::ApplyUniforms() {
-  if (viewProjDirty_) {
+uint64_t Device::DrawKey() const {
+  uint64_t key = 0;
+  int bits = 0;
+  auto put = [&](uint64_t v, int n) {
+    key |= (v & ((uint64_t{1} << n) - 1)) << bits;
+    bits += n;
+  };
+  bool indexed = rs_[D3DRS_INDEXEDVERTEXBLENDENABLE] != 0;
+  put(rs_[D3DRS_VERTEXBLEND] == D3DVBF_DISABLE ? 0 : indexed ? 1 : 2, 2);
+  bool lighting = rs_[D3DRS_LIGHTING] != 0;
+  put(lighting, 1);
+  int dir = 0, point = 0;
+  if (lighting)
+    for (int i = 0; i < D3D8_MAX_LIGHTS; ++i)
+      if (lightOn_[i]) ++(lights_[i].Type == D3DLIGHT_DIRECTIONAL ? dir : point);
+  put(static_cast<uint64_t>(dir), 3);
+  put(static_cast<uint64_t>(point), 3);
+  bool on = true;
+  for (int st = 0; st < D3D8_STAGE_COUNT; ++st) {
+    on = on && tss_[st][D3DTSS_COLOROP] != D3DTOP_DISABLE;
+    if (!on) {
+      put(D3DTOP_DISABLE, 5);
+      bits += 17;
+      continue;
+    }
+    put(tss_[st][D3DTSS_COLOROP], 5);
+    put(tss_[st][D3DTSS_COLORARG1], 3);
+    put(tss_[st][D3DTSS_COLORARG2], 3);
+    put(tss_[st][D3DTSS_ALPHAOP], 5);
+    put(tss_[st][D3DTSS_ALPHAARG1], 3);
+    put(tss_[st][D3DTSS_ALPHAARG2], 3);
+  }
+  return key;
+}
+
+Device::Program* Device::ProgramFor(uint64_t key) {
+  for (auto& prog : programs_)
+    if (prog->key == key) return prog.get();
+  auto field = [key](int at, int n) { return static_cast<int>((key >> at) & ((1u << n) - 1)); };
+  char head[1024];
+  int len = std::snprintf(head, sizeof head,
+                          "#version 330 core\n#define MAXW %d\n#define MAXL %d\n#define BLEND %d\n"
+                          "#define LIGHTING %d\n#define NDIR %d\n#define NPOINT %d\n",
+                          D3D8_MAX_WORLD_MATRICES, D3D8_MAX_LIGHTS, field(0, 2), field(2, 1),
+                          field(3, 3), field(6, 3));
+  for (int st = 0; st < D3D8_STAGE_COUNT; ++st) {
+    int at = 9 + st * 22;
+    int cop = field(at, 5), a1 = field(at + 5, 3), a2 = field(at + 8, 3), aop = field(at + 11, 5),
+        aa1 = field(at + 16, 3), aa2 = field(at + 19, 3);
+    bool usesTex = a1 == D3DTA_TEXTURE || a2 == D3DTA_TEXTURE ||
+                   (aop != D3DTOP_DISABLE && (aa1 == D3DTA_TEXTURE || aa2 == D3DTA_TEXTURE));
+    len += std::snprintf(head + len, sizeof head - static_cast<size_t>(len),
+                         "#define S%d_ON %d\n#define S%d ivec4(%d, %d, %d, %d)\n"
+                         "#define S%dA ivec2(%d, %d)\n#define S%d_TEX %s\n",
+                         st, cop != D3DTOP_DISABLE, st, cop, a1, a2, aop, st, aa1, aa2, st,
+                         usesTex ? "true" : "false");
+  }
+  std::string vs = std::string(head) + kVertexShader, fs = std::string(head) + kFragmentShader;
+  GLuint name = Link(vs.c_str(), fs.c_str());
+  if (!name) return nullptr;
+  auto prog = std::make_unique<Program>();
+  prog->key = key;
+  prog->name = name;
+  auto loc = [name](const char* n) { return glGetUniformLocation(name, n); };
+  prog->uBones = loc("uBones");
+  prog->uViewProj = loc("uViewProj");
+  prog->uAmbient = loc("uAmbient");
+  prog->uLightPos = loc("uLightPos");
+  prog->uLightDiffuse = loc("uLightDiffuse");
+  prog->uLightAtt = loc("uLightAtt");
+  prog->uTFactor = loc("uTFactor");
+  glUseProgram(name);
+  glUniform1i(loc("uTex0"), 0);
+  glUniform1i(loc("uTex1"), 1);
+  current_ = nullptr;  // whichever program the draw wants is bound again
+  programs_.push_back(std::move(prog));
+  return programs_.back().get();
+}
+
+void Device::ApplyUniforms(Program& p, int blend) {
+  if (p.viewProjVer != viewProjVer_) {
     D3DMATRIX vp = Multiply(view_, proj_);
     // Row-vector matrices read as GL's column-major are already the transpose GL wants.
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &vp.m[0][0]);
+    glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, &vp.m[0][0]);
     ++counters.states;
-    viewProjDirty_ = false;
+    p.viewProjVer = viewProjVer_;
   }
-  bool indexed = rs_[D3DRS_INDEXEDVERTEXBLENDENABLE] != 0;
-  int blend = rs_[D3DRS_VERTEXBLEND] == D3DVBF_DISABLE ? 0 : indexed ? 1 : 2;
-  if (blend != lastBlend_) {
-    glUniform1i(uBlend_, blend);
-    ++counters.states;
-    lastBlend_ = blend;
-  }
-  int needHi = blend == 0 ? 0 : blend == 2 ? 1 : D3D8_MAX_WORLD_MATRICES - 1;
-  int hi = std::min(bonesDirtyHi_, needHi);
-  if (bonesDirtyLo_ <= hi) {
+  // The world matrices this draw can use, in runs of those the program has not seen yet.
+  int need = blend == 0 ? 1 : blend == 2 ? 2 : D3D8_MAX_WORLD_MATRICES;
+  for (int i = 0; i < need;) {
+    if (p.boneVer[i] == boneVer_[i]) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < need && p.boneVer[j] != boneVer_[j]) ++j;
     float cols[3 * D3D8_MAX_WORLD_MATRICES * 4];
-    int n = hi - bonesDirtyLo_ + 1;
-    for (int i = 0; i < n; ++i) {
-      const D3DMATRIX& m = world_[bonesDirtyLo_ + i];
+    for (int k = i; k < j; ++k) {
+      const D3DMATRIX& m = world_[k];
       for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 4; ++r) cols[(i * 3 + c) * 4 + r] = m.m[r][c];
+        for (int r = 0; r < 4; ++r) cols[((k - i) * 3 + c) * 4 + r] = m.m[r][c];
+      p.boneVer[k] = boneVer_[k];
     }
-    glUniform4fv(uBones_ + 3 * bonesDirtyLo_, 3 * n, cols);
+    glUniform4fv(p.uBones + 3 * i, 3 * (j - i), cols);
     ++counters.states;
-    // Matrices above what this draw needs stay marked for a later draw.
-    bonesDirtyLo_ = hi + 1;
-    if (bonesDirtyLo_ > bonesDirtyHi_) {
-      bonesDirtyLo_ = D3D8_MAX_WORLD_MATRICES;
-      bonesDirtyHi_ = -1;
-    }
+    i = j;
   }
-  if (lightDirty_) {
-    int lighting = rs_[D3DRS_LIGHTING] != 0;
-    if (lighting != lastLighting_) {
-      glUniform1i(uLighting_, lighting);
-      lastLighting_ = lighting;
-    }
+  if (p.lightVer != lightVer_) {
     const D3DMATERIAL8& m = material_;
     DWORD a = rs_[D3DRS_AMBIENT];
     float amb[4] = {Channel(a, 16) * m.Ambient.r + m.Emissive.r,
                     Channel(a, 8) * m.Ambient.g + m.Emissive.g,
                     Channel(a, 0) * m.Ambient.b + m.Emissive.b, m.Diffuse.a};
-    glUniform4fv(uAmbient_, 1, amb);
-    glUniform4f(uMatDiffuse_, m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a);
+    glUniform4fv(p.uAmbient, 1, amb);
     float pos[4 * D3D8_MAX_LIGHTS], dif[4 * D3D8_MAX_LIGHTS], att[4 * D3D8_MAX_LIGHTS];
     int n = 0;
-    for (int i = 0; i < D3D8_MAX_LIGHTS; ++i) {
-      if (!lightOn_[i]) continue;
-      const D3DLIGHT8& l = lights_[i];
-      if (l.Type == D3DLIGHT_DIRECTIONAL) {
-        float x = -l.Direction.x, y = -l.Direction.y, z = -l.Direction.z;
-        float len = std::sqrt(x * x + y * y + z * z);
-        if (len > 0) x /= len, y /= len, z /= len;
-        pos[n * 4 + 0] = x, pos[n * 4 + 1] = y, pos[n * 4 + 2] = z, pos[n * 4 + 3] = 0;
-      } else {
-        pos[n * 4 + 0] = l.Position.x, pos[n * 4 + 1] = l.Position.y;
-        pos[n * 4 + 2] = l.Position.z, pos[n * 4 + 3] = 1;
+    // Directional lights first, then the others, as the program's loops take them.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 0; i < D3D8_MAX_LIGHTS; ++i) {
+        const D3DLIGHT8& l = lights_[i];
+        if (!lightOn_[i] || (l.Type == D3DLIGHT_DIRECTIONAL) != (pass == 0)) continue;
+        if (pass == 0) {
+          float x = -l.Direction.x, y = -l.Direction.y, z = -l.Direction.z;
+          float len = std::sqrt(x * x + y * y + z * z);
+          if (len > 0) x /= len, y /= len, z /= len;
+          pos[n * 4 + 0] = x, pos[n * 4 + 1] = y, pos[n * 4 + 2] = z, pos[n * 4 + 3] = 0;
+        } else {
+          pos[n * 4 + 0] = l.Position.x, pos[n * 4 + 1] = l.Position.y;
+          pos[n * 4 + 2] = l.Position.z, pos[n * 4 + 3] = 1;
+        }
+        dif[n * 4 + 0] = l.Diffuse.r * m.Diffuse.r;
+        dif[n * 4 + 1] = l.Diffuse.g * m.Diffuse.g;
+        dif[n * 4 + 2] = l.Diffuse.b * m.Diffuse.b;
+        dif[n * 4 + 3] = 0;
+        att[n * 4 + 0] = l.Attenuation0, att[n * 4 + 1] = l.Attenuation1;
+        att[n * 4 + 2] = l.Attenuation2, att[n * 4 + 3] = l.Range;
+        ++n;
       }
-      dif[n * 4 + 0] = l.Diffuse.r * m.Diffuse.r;
-      dif[n * 4 + 1] = l.Diffuse.g * m.Diffuse.g;
-      dif[n * 4 + 2] = l.Diffuse.b * m.Diffuse.b;
-      dif[n * 4 + 3] = 0;
-      att[n * 4 + 0] = l.Attenuation0, att[n * 4 + 1] = l.Attenuation1;
-      att[n * 4 + 2] = l.Attenuation2, att[n * 4 + 3] = l.Range;
-      ++n;
-    }
-    glUniform1i(uLightCount_, n);
     if (n > 0) {
-      glUniform4fv(uLightPos_, n, pos);
-      glUniform4fv(uLightDiffuse_, n, dif);
-      glUniform4fv(uLightAtt_, n, att);
+      glUniform4fv(p.uLightPos, n, pos);
+      glUniform4fv(p.uLightDiffuse, n, dif);
+      glUniform4fv(p.uLightAtt, n, att);
     }
-    counters.states += 6;
-    lightDirty_ = false;
+    counters.states += 4;
+    p.lightVer = lightVer_;
   }
-  if (stageDirty_) {
-    GLint st[8], sa[4];
-    for (int s = 0; s < D3D8_STAGE_COUNT; ++s) {
-      st[s * 4 + 0] = static_cast<GLint>(tss_[s][D3DTSS_COLOROP]);
-      st[s * 4 + 1] = static_cast<GLint>(tss_[s][D3DTSS_COLORARG1] & 0xF);
-      st[s * 4 + 2] = static_cast<GLint>(tss_[s][D3DTSS_COLORARG2] & 0xF);
-      st[s * 4 + 3] = static_cast<GLint>(tss_[s][D3DTSS_ALPHAOP]);
-      sa[s * 2 + 0] = static_cast<GLint>(tss_[s][D3DTSS_ALPHAARG1] & 0xF);
-      sa[s * 2 + 1] = static_cast<GLint>(tss_[s][D3DTSS_ALPHAARG2] & 0xF);
-    }
-    glUniform4iv(uStage_, 2, st);
-    glUniform2iv(uStageAlpha_, 2, sa);
-    counters.states += 2;
-    stageDirty_ = false;
-  }
-  DWORD tf = rs_[D3DRS_TEXTUREFACTOR];
-  if (!tfactorKnown_ || tf != lastTFactor_) {
-    glUniform4f(uTFactor_, Channel(tf, 16), Channel(tf, 8), Channel(tf, 0), Channel(tf, 24));
+  if (p.tfVer != tfVer_) {
+    DWORD tf = rs_[D3DRS_TEXTUREFACTOR];
+    glUniform4f(p.uTFactor, Channel(tf, 16), Channel(tf, 8), Channel(tf, 0), Channel(tf, 24));
     ++counters.states;
-    lastTFactor_ = tf;
-    tfactorKnown_ = true;
+    p.tfVer = tfVer_;
   }
 }
 
@@ -1044,8 +1068,15 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) {
   if (count == 0) return D3D_OK;
   if ((uint64_t{start} + vertices) * stride_ > stream_->length) return D3DERR_INVALIDCALL;
 
+  uint64_t key = DrawKey();
+  Program* prog = current_ && current_->key == key ? current_ : ProgramFor(key);
+  if (!prog) return D3DERR_INVALIDCALL;
+  if (glUnknown_ || prog != current_) {
+    glUseProgram(prog->name);
+    current_ = prog;
+    ++counters.states;
+  }
   if (glUnknown_) {
-    glUseProgram(program_);
     boundVao_ = 0;
     boundTex_[0] = boundTex_[1] = 0;
     gl_ = GLState{};
@@ -1071,7 +1102,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) {
     }
     samplerDirty_ = false;
   }
-  ApplyUniforms();
+  ApplyUniforms(*prog, static_cast<int>(key & 3));
 
   // Vertex layout: bind the buffer's VAO, remade when the buffer is used with another format.
   VertexBuffer* vb = stream_;

@@ -3,7 +3,7 @@
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>
 
-#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -137,6 +137,14 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void QueueSprite(Texture* texture, const SpriteVertex quad[6]);
   void FlushSprites();
   // A texture or vertex layout was bound, made or deleted behind the draw path's back.
+  // Someone else drew with GL: set program, layout, textures and states again.
+  void ForgetGL() {
+    glUnknown_ = true;
+    ForgetBindings();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[back_]);
+    glViewport(0, 0, static_cast<GLsizei>(pp_.BackBufferWidth),
+               static_cast<GLsizei>(pp_.BackBufferHeight));
+  }
   void ForgetBindings() {
     boundTex_[0] = boundTex_[1] = 0;
     boundVao_ = 0;
@@ -151,8 +159,19 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   } counters;
 
  private:
+  // One compiled variant of the fixed-function program and what it was last given.
+  struct Program {
+    uint64_t key = 0;
+    GLuint name = 0;
+    GLint uBones = -1, uViewProj = -1, uAmbient = -1, uLightPos = -1, uLightDiffuse = -1,
+          uLightAtt = -1, uTFactor = -1;
+    unsigned viewProjVer = 0, lightVer = 0, tfVer = 0;
+    unsigned boneVer[D3D8_MAX_WORLD_MATRICES] = {};
+  };
+  uint64_t DrawKey() const;
+  Program* ProgramFor(uint64_t key);
   void ApplyState();
-  void ApplyUniforms();
+  void ApplyUniforms(Program& p, int blend);
   GLuint WhiteTexture() const { return white_; }
 
   SDL_Window* window_;
@@ -160,7 +179,11 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   D3DPRESENT_PARAMETERS pp_;
   GLuint fbo_[2] = {0, 0}, color_[2] = {0, 0}, depth_ = 0;
   int back_ = 0;  // index of the back frame; the other is the front buffer
-  GLuint program_ = 0, spriteProgram_ = 0, spriteVao_ = 0, spriteVbo_ = 0, white_ = 0;
+  std::vector<std::unique_ptr<Program>> programs_;
+  Program* current_ = nullptr;
+  unsigned viewProjVer_ = 1, lightVer_ = 1, tfVer_ = 1;
+  unsigned boneVer_[D3D8_MAX_WORLD_MATRICES];
+  GLuint spriteProgram_ = 0, spriteVao_ = 0, spriteVbo_ = 0, white_ = 0;
   GLuint samplers_[D3D8_STAGE_COUNT] = {0, 0}, spriteSampler_ = 0;
 
   // The mirror of Direct3D's state.
@@ -177,9 +200,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   DWORD fvf_ = 0;
 
   // What GL has been told; a flag per group says the mirror changed since.
-  bool rsDirty_ = true, stageDirty_ = true, samplerDirty_ = true, lightDirty_ = true,
-       viewProjDirty_ = true, bindingsDirty_ = true;
-  int bonesDirtyLo_ = 0, bonesDirtyHi_ = D3D8_MAX_WORLD_MATRICES - 1;
+  bool rsDirty_ = true, samplerDirty_ = true;
   struct GLState {
     int depthTest = -1, depthMask = -1, blend = -1, cull = -1, stencil = -1;
     GLenum depthFunc = 0, src = 0, dst = 0, cullFace = 0;
@@ -190,13 +211,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   bool glUnknown_ = true;  // after the sprites drew: bind program, VAO and textures again
   GLuint boundVao_ = 0;
   GLuint boundTex_[D3D8_STAGE_COUNT] = {0, 0};
-  DWORD vaoFvf_ = 0;
-  GLint uBones_ = -1, uViewProj_ = -1, uBlend_ = -1, uLighting_ = -1, uAmbient_ = -1,
-        uMatDiffuse_ = -1, uLightCount_ = -1, uLightPos_ = -1, uLightDiffuse_ = -1, uLightAtt_ = -1,
-        uStage_ = -1, uStageAlpha_ = -1, uTFactor_ = -1, uSpriteSize_ = -1;
-  int lastBlend_ = -1, lastLighting_ = -1;
-  DWORD lastTFactor_ = 0;
-  bool tfactorKnown_ = false;
+  GLint uSpriteSize_ = -1;
 
   std::vector<SpriteVertex> spriteQuads_;
   Texture* spriteTexture_ = nullptr;
