@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "canvas.h"
+#include "contact.h"
 #include "generator.h"
 
 namespace content {
@@ -318,6 +319,8 @@ void BuildTextureAtlas(bool big, const std::string& setDir) {
 static void GenerateTextures(const std::string& gameDir) {
   BuildTextureAtlas(false, gameDir + "/gfx1024");
   BuildTextureAtlas(true, gameDir + "/gfx2048");
+  // The atlases are the last pictures written; the sheet shows them with the rest.
+  WriteContactSheet(gameDir);
 }
 TARNWICK_GENERATOR("textures", GenerateTextures);
 

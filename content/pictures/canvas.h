@@ -66,6 +66,10 @@ void WriteJpeg(cairo_surface_t* s, const std::string& path, int quality);
 // Reads a PNG or JPEG back (for the checks); empty image when the file cannot be read.
 rgbaimage ReadImage(const std::string& path);
 
+// Frees cairo's font caches (which hold fontconfig patterns); call when no cairo object is
+// left, at the end of a program or a test run, so leak checkers see a clean exit.
+void ReleaseFontCaches();
+
 // Text drawn with an outline and a drop shadow (titles and labels on pictures).
 struct titlestyle {
   const char* Family = "DejaVu Serif";

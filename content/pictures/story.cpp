@@ -1,6 +1,7 @@
 #include "story.h"
 
 #include <cmath>
+#include <future>
 #include <sstream>
 #include <vector>
 
@@ -282,7 +283,7 @@ static void PaintPanels2(canvas& cv) {
     picturerng rng("cockpit");
     skystyle sky{Hex(0x3A7ACA), Hex(0xE8E8D8), 0, 0, 0, Hex(0), 6, 0.6, Hex(0xFFFFFF)};
     PaintSky(cr, rng, w, h, sky);
-    PaintHero(cr, w * 0.5, h * 1.55, h * 1.5, 0, false);
+    PaintHero(cr, w * 0.58, h * 1.8, h * 1.5, 0, false);
     cairo_move_to(cr, -10, h * 0.78);  // the cockpit's rim
     cairo_curve_to(cr, w * 0.3, h * 0.72, w * 0.7, h * 0.72, w + 10, h * 0.78);
     cairo_line_to(cr, w + 10, h);
@@ -600,8 +601,8 @@ static void PaintWords(canvas& cv) {
   Bubble(cv, 31, "Home at|last!", true);
 }
 
-void WriteStoryPages(const std::string& dir) {
-  for (int file = 1; file <= 4; ++file) {
+static void WriteStoryPage(const std::string& dir, int file) {
+  {
     canvas cv(StoryPageSize, StoryPageSize);
     switch (file) {
       case 1:
@@ -620,6 +621,14 @@ void WriteStoryPages(const std::string& dir) {
     }
     WritePng(cv.Surface, dir + "/intro" + std::to_string(file) + ".png");
   }
+}
+
+void WriteStoryPages(const std::string& dir) {
+  // The pages share nothing, so they are drawn side by side.
+  std::vector<std::future<void>> pages;
+  for (int file = 1; file <= 4; ++file)
+    pages.push_back(std::async(std::launch::async, WriteStoryPage, dir, file));
+  for (auto& p : pages) p.get();
 }
 
 }  // namespace content
