@@ -313,7 +313,9 @@ void BuildTextureAtlas(bool big, const std::string& setDir) {
   textureatlas atlas(big);
   PaintFixedAtlasPieces(atlas);
   for (auto& [name, fn] : Painters()) fn(atlas, setDir);
-  WritePng(atlas.Surface(), setDir + "/textures.png");
+  rgbaimage img = ToRgba(atlas.Surface());
+  BleedColours(img, 2 * atlas.Scale());
+  WritePng(img, setDir + "/textures.png");
 }
 
 static void GenerateTextures(const std::string& gameDir) {

@@ -170,6 +170,33 @@ static uint8_t Paeth(int a, int b, int c) {
   return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
+void BleedColours(rgbaimage& img, int passes) {
+  std::vector<uint8_t> filled(size_t(img.Width) * img.Height);
+  for (size_t i = 0; i < filled.size(); ++i) filled[i] = img.Pixels[i * 4 + 3] > 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    std::vector<uint8_t> next = filled;
+    for (int y = 0; y < img.Height; ++y)
+      for (int x = 0; x < img.Width; ++x) {
+        size_t i = size_t(y) * img.Width + x;
+        if (filled[i]) continue;
+        int sum[3] = {0, 0, 0}, n = 0;
+        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+        for (int k = 0; k < 4; ++k) {
+          int nx = x + dx[k], ny = y + dy[k];
+          if (nx < 0 || ny < 0 || nx >= img.Width || ny >= img.Height) continue;
+          size_t j = size_t(ny) * img.Width + nx;
+          if (!filled[j]) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += img.Pixels[j * 4 + c];
+          ++n;
+        }
+        if (n == 0) continue;
+        for (int c = 0; c < 3; ++c) img.Pixels[i * 4 + c] = uint8_t((sum[c] + n / 2) / n);
+        next[i] = 1;
+      }
+    filled.swap(next);
+  }
+}
+
 void WritePng(const rgbaimage& img, const std::string& path) {
   size_t rowBytes = size_t(img.Width) * 4;
   std::vector<uint8_t> raw((rowBytes + 1) * img.Height);

@@ -59,6 +59,9 @@ void AddGrain(cairo_surface_t* s, int x, int y, int w, int h, double amount, uin
               double scale = 1.0);
 
 rgbaimage ToRgba(cairo_surface_t* s);
+// Gives transparent texels next to drawn ones the colour of their drawn neighbours (alpha
+// stays 0), `passes` texels deep, so linear filtering at an edge does not darken it.
+void BleedColours(rgbaimage& img, int passes);
 // PNG and JPEG through stb_image_write: the files hold the pixels and nothing else.
 void WritePng(const rgbaimage& img, const std::string& path);
 void WritePng(cairo_surface_t* s, const std::string& path);

@@ -69,14 +69,6 @@ const std::string& GameDir(std::initializer_list<part> parts = {}) {
   return dir;
 }
 
-// cairo keeps its font faces for the whole process; let go of them so the leak checker does
-// not count them.
-class fontcaches : public ::testing::Environment {
- public:
-  void TearDown() override { ReleaseFontCaches(); }
-};
-const auto* const kFontCaches = ::testing::AddGlobalTestEnvironment(new fontcaches);
-
 std::string ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
@@ -85,6 +77,17 @@ std::string ReadBytes(const std::string& path) {
 uint8_t Alpha(const rgbaimage& img, int x, int y) { return img.At(x, y)[3]; }
 
 }  // namespace
+
+// At the end: the test folder goes, and cairo lets go of its font faces (it keeps them for the
+// whole process otherwise, and the leak checker would count them).
+class picturescleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    fs::remove_all(GameDir());
+    ReleaseFontCaches();
+  }
+};
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new picturescleanup);
 
 TEST(PicturesTest, EveryPictureHasTheSizeTheGameCutsFrom) {
   GameDir({part::Screens, part::Font, part::Story, part::Atlas1024, part::Atlas2048, part::Manual});
