@@ -357,7 +357,10 @@ static void PaintPanels3(canvas& cv) {
     PaintHero(cr, w * 0.45, h * 0.62, 150, 0, false);
   });
   Panel(cv, 16, [](cairo_t* cr, double w, double h) {  // the valley of the pyramids
-    ValleyIn(cr, w, h, DayValley(), 104, 330, 260);
+    valleystyle v = DayValley();  // a lower pyramid: the caption covers the panel's top
+    v.PyramidH = 150;
+    v.PyramidW = 270;
+    ValleyIn(cr, w, h, v, 104, 330, 260);
   });
   Panel(cv, 18, [](cairo_t* cr, double w, double h) {  // checking the map at the ruins
     JungleWall(cr, w, h, 18, 0.9);
@@ -598,7 +601,7 @@ static void PaintWords(canvas& cv) {
   Caption(cv, 23, "The first temple was waiting.");
   Caption(cv, 24, "And so the hunt began...");
   Caption(cv, 30, "The End");
-  Bubble(cv, 31, "Home at|last!", true);
+  Caption(cv, 31, "Home, rich|at last.");
 }
 
 static void WriteStoryPage(const std::string& dir, int file) {
