@@ -140,12 +140,12 @@ class Composer {
     return {h[d % 7], h[(d + 2) % 7], h[(d + 4) % 7]};
   }
 
-  // MIDI note of melody-scale index i (0 = the tonic two octaves above the bass tonic).
+  // MIDI note of melody-scale index i (0 = the tonic an octave above the bass tonic).
   int MelodyNote(int i) const {
     const auto& m = *s_.melody;
     int n = static_cast<int>(m.size());
     int oct = (i >= 0) ? i / n : -((-i + n - 1) / n);
-    return s_.root + 24 + 12 * oct + m[((i % n) + n) % n];
+    return s_.root + 12 + 12 * oct + m[((i % n) + n) % n];
   }
 
   bool InChord(int i, const std::vector<int>& chord) const {
@@ -208,12 +208,13 @@ class Composer {
         bool last = (bar == 7) && (st + len >= steps_ || r[st + len] == '.');
         if (bar == 7 && (last || len >= 8)) {
           // The cadence comes home to the tonic nearest the current note.
+          // (or to the chord tone nearest it when the last chord leads back to the top).
           int best = home;
           for (int k = -2; k <= 2; ++k)
             if (std::abs(home + k * n - cur) < std::abs(best - cur)) best = home + k * n;
-          cur = best;
+          cur = InChord(best, chord) ? best : NearestChordTone(best, chord, motif);
         }
-        cur = std::clamp(cur, home - 3, home + n + 4);
+        cur = std::clamp(cur, home - 3, home + n + 2);
         double vel = (strong ? 0.9 : 0.72) + rng.Signed() * 0.05;
         out.push_back({bar * steps_ + st, len, MelodyNote(cur), vel});
       }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "sound/dsp.h"
 
@@ -18,7 +17,9 @@ namespace {
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes(std::filesystem::exists(p) ? std::filesystem::file_size(p) : 0);
+  f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 snd::Decoded StereoLoop(double hz, size_t frames, double amp) {
