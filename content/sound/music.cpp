@@ -74,7 +74,7 @@ const SongSpec kSongs[] = {
     {"Level12.ogg", 50, &kPhrygian, &kPhrygian, 128, 4, Inst::Horn, Inst::PanFlute, Inst::Marimba,
      1, 1, 6, false, true, false, "1 2 1 2 1 7 6 2", "4 3 2 1 4 3 7 2", "6 7 1 1 6 7 2 2",
      "IABACF"},
-    {"Level13.ogg", 46, &kMajor, &kMajor, 110, 4, Inst::Horn, Inst::Ocarina, Inst::Marimba, 1, 3, 7,
+    {"Level13.ogg", 46, &kMajor, &kMajor, 116, 4, Inst::Horn, Inst::Ocarina, Inst::Marimba, 0, 1, 9,
      true, false, true, "1 5 6 3 4 1 4 5", "4 5 3 6 2 5 1 5", "6 4 1 5 6 4 2 5", "IABACF"},
 };
 
@@ -174,10 +174,9 @@ class Composer {
     const char* r3 = pick(three ? kRhythm3 : kRhythm4, three ? 6 : 8);
     const char* cad = pick(three ? kCadence3 : kCadence4, three ? 2 : 3);
     const char* rhythm[8] = {r1, r2, r1, cad, r1, r2, slow ? r2 : r3, cad};
-    uint64_t motifSeed[8];
+    // Bars that share a seed share a melodic shape (over their own chords).
     uint64_t a = rng.Next(), b = rng.Next(), c = rng.Next();
-    uint64_t seeds[8] = {a, b, a, c, a, b, rng.Next(), c};
-    std::copy(seeds, seeds + 8, motifSeed);
+    const uint64_t motifSeed[8] = {a, b, a, c, a, b, rng.Next(), c};
     int n = static_cast<int>(s_.melody->size());
     int home = n;  // the tonic an octave above the tune's base
     int cur = home + rng.Below(3);
@@ -424,29 +423,18 @@ std::vector<float> Render(const SongSpec& s) {
           char c = pat[st % n];
           if (c < '1' || c > '9') continue;
           double vel = (c - '0') / 9.0 * scale * (0.92 + 0.08 * rng.Unit());
-          play(inst, 0, tb + st * stepSec, 0.05, vel, t);
-          (void)hz;
-        }
-      };
-      auto hitsHz = [&](const char* pat, Inst inst, double hz, const Track& t, double scale) {
-        size_t n = std::strlen(pat);
-        for (int st = 0; st < spb && n; ++st) {
-          char c = pat[st % n];
-          if (c < '1' || c > '9') continue;
-          double vel = (c - '0') / 9.0 * scale * (0.92 + 0.08 * rng.Unit());
           std::vector<float> note =
               RenderNote(inst, hz * (1.0 + 0.02 * rng.Signed()), 0.05, vel, rng);
           mix.Add(note, std::max(0.0, tb + st * stepSec + human() * 0.5), t);
         }
       };
-      (void)hits;
       double quiet = drums == 1 ? 0.6 : 1.0;
-      if (drums >= 2 || b % 2 == 0) hitsHz(kit.frame, Inst::FrameDrum, 72, frame, quiet);
-      hitsHz(kit.shaker, Inst::Shaker, 5200, shaker, quiet);
+      if (drums >= 2 || b % 2 == 0) hits(kit.frame, Inst::FrameDrum, 72, frame, quiet);
+      hits(kit.shaker, Inst::Shaker, 5200, shaker, quiet);
       if (drums >= 2) {
-        hitsHz(kit.rattle, Inst::Rattle, 3400, rattle, 1.0);
-        hitsHz(kit.clap, Inst::Clap, 1700, clap, 1.0);
-        if (!fill) hitsHz(kit.log, Inst::LogDrum, kit.logHz, logd, 1.0);
+        hits(kit.rattle, Inst::Rattle, 3400, rattle, 1.0);
+        hits(kit.clap, Inst::Clap, 1700, clap, 1.0);
+        if (!fill) hits(kit.log, Inst::LogDrum, kit.logHz, logd, 1.0);
       }
       if (fill) {
         for (int st = spb / 2; st < spb; ++st) {
