@@ -165,3 +165,36 @@ TEST(GeneratedSounds, EveryFileOfSndPassesItsChecks) {
     EXPECT_EQ(snd::CheckEffect(file, d), "");
   }
 }
+
+TEST(SoundFiles, SongCheckCatchesEachFault) {
+  // A loop of whole cycles at music-like loudness, with a sparse louder click per second
+  // so its peak sits well above its average, as in a song.
+  auto song = [](double seconds, double hz, double amp) {
+    snd::Decoded d = StereoLoop(hz, static_cast<size_t>(seconds * snd::kRate), amp);
+    for (size_t i = snd::kRate; i < d.samples.size(); i += 2 * snd::kRate)
+      d.samples[i] = d.samples[i + 1] = 0.8f;
+    return d;
+  };
+  struct Case {
+    const char* fault;
+    snd::Decoded d;
+    const char* expect;  // part of the message, or empty for a good song
+  };
+  snd::Decoded clipped = song(61, 441, 0.17);
+  clipped.samples[1000] = 1.0f;
+  Case cases[] = {
+      {"none", song(61, 441, 0.17), ""},
+      {"too short", song(50, 441, 0.17), "not 60 to 150 s"},
+      {"clipped", clipped, "clips"},
+      {"too quiet", song(61, 441, 0.02), "loudness"},
+      {"cut mid-cycle", song(61, 437.3, 0.17), "loop seam"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    std::string why = snd::CheckSong("test.ogg", c.d);
+    if (*c.expect)
+      EXPECT_NE(why.find(c.expect), std::string::npos) << why;
+    else
+      EXPECT_EQ(why, "");
+  }
+}
