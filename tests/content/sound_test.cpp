@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "sound/dsp.h"
+#include "sound/instruments.h"
 
 namespace snd = content::sound;
 
@@ -196,5 +197,37 @@ TEST(SoundFiles, SongCheckCatchesEachFault) {
       EXPECT_NE(why.find(c.expect), std::string::npos) << why;
     else
       EXPECT_EQ(why, "");
+  }
+}
+
+// Every pitched instrument sounds the note it is asked for (within a few cents), so the
+// parts of a song agree with one another.
+TEST(SoundInstruments, PitchedInstrumentsPlayInTune) {
+  using snd::Inst;
+  // (The marimba's strong 3.93 partial is inharmonic by design, so a period measure does
+  // not apply to it.)
+  const Inst pitched[] = {Inst::PanFlute, Inst::Ocarina, Inst::Pluck,
+                          Inst::Bass,     Inst::Pad,     Inst::Horn};
+  for (Inst inst : pitched) {
+    for (double hz : {196.0, 440.0, 659.3}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(inst) << " at " << hz << " Hz");
+      snd::Rng rng(7);
+      std::vector<float> v = snd::RenderNote(inst, hz, 0.6, 0.8, rng);
+      const size_t from = snd::kRate / 10, span = 8192;
+      ASSERT_GT(v.size(), from + span + snd::kRate / 100);
+      auto corr = [&](int lag) {
+        double acc = 0;
+        for (size_t i = from; i < from + span; ++i) acc += v[i] * v[i + lag];
+        return acc;
+      };
+      int expect = static_cast<int>(snd::kRate / hz + 0.5), best = expect;
+      for (int lag = expect * 95 / 100; lag <= expect * 105 / 100 + 1; ++lag)
+        if (corr(lag) > corr(best)) best = lag;
+      // Parabolic interpolation between the neighbouring lags.
+      double a = corr(best - 1), b = corr(best), c = corr(best + 1);
+      double lag = best + 0.5 * (a - c) / (a - 2 * b + c);
+      double cents = 1200 * std::log2(snd::kRate / lag / hz);
+      EXPECT_LT(std::fabs(cents), 8.0);
+    }
   }
 }
