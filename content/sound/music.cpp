@@ -330,6 +330,17 @@ std::vector<float> Render(const SongSpec& s) {
     if (sec == 'F') playTune(comp.Harmonise(tuneA), s.answer, t0, answer, 0);
     if (sec == 'B') playTune(tuneB, s.answer, t0, answer, 0);
     if (sec == 'C') playTune(tuneC, s.lead, t0, lead, 0);
+    if (sec == 'I' && s.lead == Inst::Horn) {
+      // A horn call over the intro's second half: fifth, fifth, fifth, octave; then a
+      // falling answer that lands on the tonic as the theme begins.
+      const int fifth = s.root + 19, top = s.root + 24, third = s.root + 12 + comp.Chord(1)[1];
+      const Event call[] = {{0, 2, fifth, 0.8},    {2, 1, fifth, 0.7},   {3, 1, fifth, 0.75},
+                            {4, 8, top, 0.95},     {spb, 3, fifth, 0.8}, {spb + 4, 4, third, 0.8},
+                            {spb + 8, 6, top, 0.9}};
+      for (const auto& e : call)
+        play(Inst::Horn, e.midi, t0 + (2 * spb + e.step) * stepSec, e.len * stepSec * 0.9, e.vel,
+             answer);
+    }
     for (int b = 0; b < len; ++b) {
       const double tb = t0 + b * spb * stepSec;
       const double barSec = spb * stepSec;
