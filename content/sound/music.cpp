@@ -461,8 +461,8 @@ std::vector<float> Render(const SongSpec& s) {
 
   // Reverb the sends, then fold everything past the loop's end back onto its start: the
   // song's own end rings on into its beginning exactly as it would when looped.
-  Reverb(mix.sl_, mix.sr_, 0.84, 0.25);
-  const float wet = 0.9f;
+  Reverb(mix.sl_, mix.sr_, 0.86, 0.25);
+  const float wet = 1.6f;
   std::vector<float> left(loop), right(loop);
   for (size_t i = 0; i < loop + tail; ++i) {
     size_t j = i % loop;
@@ -473,7 +473,7 @@ std::vector<float> Render(const SongSpec& s) {
   double sum = 0;
   for (size_t i = 0; i < loop; ++i) sum += left[i] * left[i] + right[i] * right[i];
   double rms = std::sqrt(sum / (2.0 * loop));
-  double gain = rms > 0 ? DbGain(-16.5) / rms : 1.0;
+  double gain = rms > 0 ? DbGain(-15.5) / rms : 1.0;
   for (size_t i = 0; i < loop; ++i) {
     left[i] = static_cast<float>(left[i] * gain);
     right[i] = static_cast<float>(right[i] * gain);
