@@ -473,7 +473,7 @@ std::vector<float> Render(const SongSpec& s) {
   double sum = 0;
   for (size_t i = 0; i < loop; ++i) sum += left[i] * left[i] + right[i] * right[i];
   double rms = std::sqrt(sum / (2.0 * loop));
-  double gain = rms > 0 ? DbGain(-15.5) / rms : 1.0;
+  double gain = rms > 0 ? DbGain(kSongRmsDb) / rms : 1.0;
   for (size_t i = 0; i < loop; ++i) {
     left[i] = static_cast<float>(left[i] * gain);
     right[i] = static_cast<float>(right[i] * gain);

@@ -181,14 +181,14 @@ TEST(SoundFiles, SongCheckCatchesEachFault) {
     snd::Decoded d;
     const char* expect;  // part of the message, or empty for a good song
   };
-  snd::Decoded clipped = song(61, 441, 0.17);
+  snd::Decoded clipped = song(61, 441, 0.24);
   clipped.samples[1000] = 1.0f;
   Case cases[] = {
-      {"none", song(61, 441, 0.17), ""},
-      {"too short", song(50, 441, 0.17), "not 60 to 150 s"},
+      {"none", song(61, 441, 0.24), ""},
+      {"too short", song(50, 441, 0.24), "not 60 to 150 s"},
       {"clipped", clipped, "clips"},
       {"too quiet", song(61, 441, 0.02), "loudness"},
-      {"cut mid-cycle", song(61, 437.3, 0.17), "loop seam"},
+      {"cut mid-cycle", song(61, 437.3, 0.24), "loop seam"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
