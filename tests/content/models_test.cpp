@@ -316,11 +316,12 @@ TEST_F(ManifestTest, ContactSheets) {
     for (auto [m, n] : std::vector<std::pair<int, int>>{
              {ModelPlayer, 17}, {ModelZombie, 6}, {ModelWarrior, 6}, {ModelGhost, 2}}) {
       t3dobject* o = Objects3D->Items[size_t(m)];
+      const bool ghost = m == ModelGhost;
       for (int p = 0; p < n; ++p)
         tiles.push_back({"pose",
                          [=] {
                            o->SetPose(p);
-                           Translucent(dev, m == ModelGhost);
+                           Translucent(dev, ghost);
                            o->Draw(false, 0, 0, 0, 0, 0.6f, 0, 1);
                            Translucent(dev, false);
                          },
