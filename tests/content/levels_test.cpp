@@ -88,7 +88,7 @@ TEST_F(BuiltInLevels, EveryFileReadsBackSoundAndSolvable) {
   }
 }
 
-TEST_F(BuiltInLevels, TheOfficialIdsAreDistinctAndWellFormed) {
+TEST(OfficialLevelIds, DistinctAndWellFormed) {
   std::set<std::string_view> ids(OfficialLevelIds.begin(), OfficialLevelIds.end());
   EXPECT_EQ(ids.size(), size_t(OfficialLevelCount));
   for (auto id : OfficialLevelIds) {
