@@ -1,6 +1,7 @@
 #include "levelcheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -120,6 +121,7 @@ constexpr int DX[4] = {1, -1, 0, 0};
 constexpr int DZ[4] = {0, 0, 1, -1};
 constexpr int MaxHits = 3;  // 3 hits of at most 30 leave the player alive from 100 energy
 constexpr int MaxStates = 4'000'000;
+constexpr int MaxBitWords = 4;  // room for 256 pads and crumbling floors together
 constexpr int MinTrapPeriod = 20;  // an arrow every 21 frames or more: lanes a walk can cross
 constexpr int MinCrossRockPeriod = 60;
 
@@ -152,6 +154,7 @@ class Checker {
   bool ArrowLane[N][N]{};
   uint8_t RockAxis[N][N]{};  // 1: rolls along X, 2: along Z
   int64_t RockMinPeriod[N][N];
+  int RockFeeds[N][N]{};  // timed rock traps whose stones pass the cell
   bool GhostRing[N][N]{};
   std::vector<std::vector<bool>> PlateRock, PlateArrow;  // per channel bit, per cell
   bool Reached[N][N]{};
@@ -318,6 +321,7 @@ class Checker {
           Lane(x, z, true, [&](int a, int b, int axis) {
             RockAxis[a][b] |= uint8_t(axis);
             RockMinPeriod[a][b] = std::min(RockMinPeriod[a][b], c.F);
+            ++RockFeeds[a][b];
           });
         if (c.E == ElPlateArrow)
           Lane(x, z, false,
@@ -341,7 +345,7 @@ class Checker {
     int x, z, hits;
     bool locked;
     uint32_t fired;
-    std::vector<uint64_t> bits;  // pads first, then crumbling floors
+    std::array<uint64_t, MaxBitWords> bits{};  // pads first, then crumbling floors
   };
   static bool Bit(const State& s, int i) { return (s.bits[size_t(i / 64)] >> (i % 64)) & 1; }
   static void SetBit(State& s, int i) { s.bits[size_t(i / 64)] |= uint64_t(1) << (i % 64); }
@@ -459,9 +463,11 @@ class Checker {
   }
 
   void Search() {
-    State start{int(L.SX), int(49 - L.SY),
-                0,         false,
-                0,         std::vector<uint64_t>(size_t((PadCount + CrumbleCount + 63) / 64))};
+    if (PadCount + CrumbleCount > MaxBitWords * 64) {
+      Fault("more than " + std::to_string(MaxBitWords * 64) + " pads and crumbling floors");
+      return;
+    }
+    State start{int(L.SX), int(49 - L.SY), 0, false, 0, {}};
     // A state is skipped when one already seen at the same place, with the same channels and
     // pads, took no more hits and broke no floor that this one still has: it can do all this
     // one can.
@@ -499,11 +505,13 @@ class Checker {
           n.locked = s.locked && C(x1, z1).E == ElTeleport;
           if (Enter(n, x1, z1)) push(n);
         }
-        // Cross a rock lane at right angles between two stones.
+        // Cross a rock lane at right angles between two stones; stones of several traps
+        // through one cell need periods as many times longer.
         const int x2 = x1 + DX[d], z2 = z1 + DZ[d];
         if (In(x1, z1) && RockAxis[x1][z1] && C(x1, z1).E == ElFloor && !Solid(s, x1, z1) &&
-            !(RockAxis[x1][z1] & (d < 2 ? 1 : 2)) && RockMinPeriod[x1][z1] >= MinCrossRockPeriod &&
-            Ground(s, x2, z2) && BeltAllows(s, x2, z2, d)) {
+            !(RockAxis[x1][z1] & (d < 2 ? 1 : 2)) &&
+            RockMinPeriod[x1][z1] >= MinCrossRockPeriod * RockFeeds[x1][z1] && Ground(s, x2, z2) &&
+            BeltAllows(s, x2, z2, d)) {
           State n = s;
           n.locked = false;
           if (Enter(n, x1, z1) && Enter(n, x2, z2)) push(n);

@@ -398,11 +398,16 @@ std::string LevelFileText(const LevelData& level, int number) {
           "</Se></Li>";
   body += el("Mu", level.Music) + num("SX", level.SX) + num("SY", level.SY) + "</Hd><Da>";
   body.reserve(body.size() + 2500 * 64);
+  char cell[256];
   for (int z = 49; z >= 0; --z)
     for (int x = 0; x < 50; ++x) {
       const LevelCell& c = level.Cells[x][z];
-      body += "<c>" + num("E", c.E) + num("M", c.M) + num("I", c.I) + num("C", c.C) +
-              num("F", c.F) + num("X", c.X) + num("O", c.O) + "</c>";
+      const int n = std::snprintf(
+          cell, sizeof cell,
+          "<c><E>%lld</E><M>%lld</M><I>%lld</I><C>%lld</C><F>%lld</F><X>%lld</X><O>%lld</O></c>",
+          (long long)c.E, (long long)c.M, (long long)c.I, (long long)c.C, (long long)c.F,
+          (long long)c.X, (long long)c.O);
+      body.append(cell, size_t(n));
     }
   body += "</Da></Lv>";
   Scramble(body);
