@@ -134,6 +134,39 @@ TEST_F(BuiltInLevels, EveryKindAppears) {
   for (int64_t i = 0; i <= 16; ++i) EXPECT_TRUE(items.count(i)) << "item " << i;
 }
 
+// A level about a move cannot be solved without it.
+TEST_F(BuiltInLevels, LevelsNeedTheMoveTheyAreAbout) {
+  struct Need {
+    int level;
+    const char* move;
+  } needs[] = {
+      {2, "jumps"},      {3, "jumps"},      {4, "jumps"},      {7, "jumps"},      {11, "plates"},
+      {12, "plates"},    {14, "plates"},    {17, "plates"},    {18, "plates"},    {19, "plates"},
+      {20, "plates"},    {21, "crumbles"},  {22, "crumbles"},  {25, "crumbles"},  {28, "crumbles"},
+      {33, "teleports"}, {34, "teleports"}, {37, "teleports"}, {39, "teleports"}, {40, "teleports"},
+      {42, "crossings"}, {48, "crossings"}, {64, "crossings"}, {66, "teleports"}, {69, "teleports"},
+      {73, "teleports"}, {73, "plates"},    {80, "plates"},
+  };
+  for (const Need& n : needs) {
+    LevelData l;
+    std::string reason;
+    ASSERT_TRUE(ReadLevelFile(File(n.level), l, reason)) << reason;
+    CheckMoves moves;
+    const std::string move = n.move;
+    moves.Jumps = move != "jumps";
+    moves.Plates = move != "plates";
+    moves.Crumbles = move != "crumbles";
+    moves.Teleports = move != "teleports";
+    moves.Crossings = move != "crossings";
+    const bool armed = n.level > 10;
+    EXPECT_TRUE(CheckLevel(l, armed).Faults.empty()) << n.level;
+    bool solved = true;
+    for (auto& f : CheckLevel(l, armed, moves).Faults)
+      solved = solved && f.find("goal cannot be reached") == std::string::npos;
+    EXPECT_FALSE(solved) << "level " << n.level << " is solved without " << n.move;
+  }
+}
+
 // --- the checker refuses what it must ------------------------------------------------------
 
 std::vector<std::string> Faults(const std::string& text, bool armed = false) {
