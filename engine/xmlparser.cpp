@@ -9,8 +9,8 @@
 
 std::string ParseBuffer;
 
-tnode::tnode(const std::string& name, const std::string& text, tnode* parent)
-    : Name(name), Text(text), Parent(parent) {}
+tnode::tnode(std::string name, std::string text, tnode* parent)
+    : Name(std::move(name)), Text(std::move(text)), Parent(parent) {}
 
 tnode::~tnode() {
   // Detach each subtree before deleting its top, so every destructor below sees no children.
@@ -95,7 +95,10 @@ tnode* Parse() {
     } else {
       size_t n = find('<', q + 1);
       if (n == std::string::npos) break;
-      current = current->AddChild(b.substr(p + 1, q - p - 1), b.substr(q + 1, n - q - 1));
+      tnode* child =
+          new tnode(std::string(b, p + 1, q - p - 1), std::string(b, q + 1, n - q - 1), current);
+      current->Children.push_back(child);
+      current = child;
       a = n;
     }
     ok = true;
@@ -119,7 +122,8 @@ tnode* LoadScrambled(const std::string& filename) {
   TTextReader f(filename);
   std::string line = f.ReadLine();
   Unscramble(line);
-  ParseBuffer = std::move(line);
+  ParseBuffer.reserve(line.size() + 1);
+  ParseBuffer += line;
   return Parse();
 }
 
@@ -130,6 +134,7 @@ tnode* LoadHeaderAndScrambled(const std::string& filename) {
   std::string body = f.ReadLine();
   Unscramble(body);
   ParseBuffer = std::move(header);
+  ParseBuffer.reserve(ParseBuffer.size() + body.size() + 1);
   ParseBuffer += body;
   return Parse();
 }
@@ -142,16 +147,18 @@ void SaveScrambled(const std::string& filename, const std::string& text) {
 }
 
 void Scramble(std::string& s) {
-  for (size_t i = 1; i <= s.size(); ++i) {
-    unsigned shift = unsigned(i % ScramblePeriod) + ScrambleOffset;
-    s[i - 1] = char(uint8_t(uint8_t(s[i - 1]) + shift));
+  unsigned step = 1 % ScramblePeriod;  // i mod P for i = 1, 2, ...
+  for (char& c : s) {
+    c = char(uint8_t(uint8_t(c) + step + ScrambleOffset));
+    if (++step == ScramblePeriod) step = 0;
   }
 }
 
 void Unscramble(std::string& s) {
-  for (size_t i = 1; i <= s.size(); ++i) {
-    unsigned shift = unsigned(i % ScramblePeriod) + ScrambleOffset;
-    s[i - 1] = char(uint8_t(uint8_t(s[i - 1]) - shift));
+  unsigned step = 1 % ScramblePeriod;
+  for (char& c : s) {
+    c = char(uint8_t(uint8_t(c) - step - ScrambleOffset));
+    if (++step == ScramblePeriod) step = 0;
   }
 }
 

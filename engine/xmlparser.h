@@ -11,7 +11,7 @@
 class tnode {
  public:
   // A node with these values and no children; it does not enter itself in parent's Children.
-  tnode(const std::string& name, const std::string& text, tnode* parent);
+  tnode(std::string name, std::string text, tnode* parent);
   // Frees the whole subtree without recursion, so any depth is safe. Children are not
   // taken out of their parent: free only roots (or use FreeTree).
   virtual ~tnode();

@@ -77,7 +77,8 @@ std::string ResolvePath(const std::string& path) {
       std::string candidate = done + part;
       if (part != "." && part != ".." && !Exists(candidate)) {
         std::string match = MatchInFolder(done.empty() ? "." : done, part);
-        if (match.empty()) return host;
+        // Nothing by that name: the rest is new, kept as given below what was found.
+        if (match.empty()) return done + host.substr(i);
         candidate = done + match;
       }
       done = candidate;
@@ -160,9 +161,12 @@ TTextReader::TTextReader(const std::string& path) {
     close(fd);
     Fail("Cannot read", path, EISDIR);
   }
-  char buf[65536];
+  // Read straight into the buffer; a file that grows meanwhile is read to its end.
+  size_t used = 0;
+  Data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) + 1 : 65536);
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    if (used == Data.size()) Data.resize(Data.size() * 2);
+    ssize_t n = read(fd, Data.data() + used, Data.size() - used);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -170,19 +174,20 @@ TTextReader::TTextReader(const std::string& path) {
       close(fd);
       Fail("Cannot read", path, code);
     }
-    Data.append(buf, size_t(n));
+    used += size_t(n);
   }
+  Data.resize(used);
   close(fd);
 }
 
 std::string TTextReader::ReadLine() {
-  std::string line;
-  if (Eof()) return line;
+  if (Eof()) return {};
   size_t end = Data.find('\n', Pos);
   if (end == std::string::npos) end = Data.size();
-  line.reserve(end - Pos);
-  for (size_t i = Pos; i < end; ++i)
-    if (Data[i] != '\r') line += Data[i];
+  std::string line = Data.substr(Pos, end - Pos);
+  // A CR LF ends the line like an LF; any other CR is dropped too.
+  if (line.find('\r') != std::string::npos)
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
   Pos = end < Data.size() ? end + 1 : end;
   return line;
 }

@@ -11,8 +11,9 @@
 // The host form of a logical path: every "\" becomes "/". Nothing else changes.
 std::string HostPath(const std::string& path);
 
-// The host path of an existing entry, matching each component case-insensitively (ASCII)
-// when the exact name does not exist; the exact host form when nothing matches.
+// The host form of path with each component that does not exist exactly replaced by an
+// existing entry of that name in other letter case (ASCII), as far as such entries exist;
+// the components from the first one with no match on are kept as given.
 std::string ResolvePath(const std::string& path);
 
 // True when path names a regular file (a folder of that name is not a file).
