@@ -1,7 +1,6 @@
 // The built-in levels: every written lvl/NN.dat is read back as the game reads it and proven
 // sound and solvable; the checker itself is shown to refuse broken levels.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,17 +11,11 @@
 #include "engine/sharedvalues.h"
 #include "levelcheck.h"
 #include "levelwriter.h"
+#include "tempfolder.h"
 
 namespace {
 
 using namespace content;
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 std::string Two(int n) {
   char b[8];
@@ -34,9 +27,8 @@ std::string Two(int n) {
 class BuiltInLevels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Dir = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                    ("tarnwick-levels-" + std::to_string(::getpid())));
-    std::filesystem::remove_all(*Dir);
+    Folder = new TempFolder;
+    Dir = new std::filesystem::path(Folder->Path);
     try {
       GenerateLevels(Dir->string());
     } catch (const std::exception& e) {
@@ -44,8 +36,8 @@ class BuiltInLevels : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() {
-    std::filesystem::remove_all(*Dir);
     delete Dir;
+    delete Folder;
     delete Failure;
     Failure = nullptr;
   }
@@ -53,9 +45,11 @@ class BuiltInLevels : public ::testing::Test {
     if (Failure) FAIL() << *Failure;
   }
   static std::string File(int n) { return (*Dir / "lvl" / (Two(n) + ".dat")).string(); }
+  static TempFolder* Folder;
   static std::filesystem::path* Dir;
   static std::string* Failure;
 };
+TempFolder* BuiltInLevels::Folder = nullptr;
 std::filesystem::path* BuiltInLevels::Dir = nullptr;
 std::string* BuiltInLevels::Failure = nullptr;
 
@@ -103,10 +97,11 @@ TEST_F(BuiltInLevels, GenerationIsByteIdenticalAndMatchesTheBuiltData) {
   const char* game = std::getenv("TARNWICK_GAME_DIR");
   const bool built = game && std::filesystem::exists(std::filesystem::path(game) / "lvl/01.dat");
   for (int n = 1; n <= LevelCount; ++n) {
-    const std::string a = Slurp(File(n));
-    EXPECT_EQ(a, Slurp(again / "lvl" / (Two(n) + ".dat"))) << n;
+    const std::string a = ReadBytes(File(n));
+    EXPECT_EQ(a, ReadBytes((again / "lvl" / (Two(n) + ".dat")).string())) << n;
     if (built) {
-      EXPECT_EQ(a, Slurp(std::filesystem::path(game) / "lvl" / (Two(n) + ".dat"))) << n;
+      EXPECT_EQ(a, ReadBytes((std::filesystem::path(game) / "lvl" / (Two(n) + ".dat")).string()))
+          << n;
     }
   }
 }
@@ -267,9 +262,8 @@ TEST(LevelChecker, TheBorderMustBeClosed) {
 }
 
 TEST(LevelChecker, ReaderRefusesIncompleteFiles) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tarnwick-badlevel-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TempFolder folder;
+  const std::filesystem::path dir = folder.Path;
   LevelData good = ParseLevelDescription("title: T\nintent: x\nmap:\n#####\n#S.G#\n#####\n", 1);
   const std::string text = LevelFileText(good, 1);
   struct Case {
@@ -291,7 +285,6 @@ TEST(LevelChecker, ReaderRefusesIncompleteFiles) {
   EXPECT_TRUE(ReadLevelFile((dir / "good.dat").string(), l, reason)) << reason;
   EXPECT_EQ(l.Cells[int(good.SX)][int(49 - good.SY)].E, ElFloor);
   EXPECT_FALSE(ReadLevelFile((dir / "missing.dat").string(), l, reason));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
