@@ -32,7 +32,7 @@ std::string GameDir() {
 bool HaveData() { return fs::exists(GameDir() + "/gfx1024/3dhahmobin.exp"); }
 
 // Runs with the working folder in a game folder, as the game does.
-class ManifestTest : public DrawTest {
+class ManifestTest : public drawingtest::DrawTest {
  protected:
   void SetUp() override {
     if (!HaveData()) GTEST_SKIP() << "no generated data at " << GameDir();
@@ -355,7 +355,7 @@ TEST_F(ManifestTest, ContactSheets) {
     sheet.Width = cols * Tile;
     sheet.Height = rows * Tile;
     sheet.Pixels.assign(size_t(sheet.Width) * sheet.Height * 4, 40);
-    const Rgb bg{70, 88, 112};
+    const drawingtest::Rgb bg{70, 88, 112};
     for (size_t k = 0; k < tiles.size(); ++k) {
       const tile& t = tiles[k];
       Frame(0x465870, [&] {
@@ -377,7 +377,7 @@ TEST_F(ManifestTest, ContactSheets) {
       const int ox = int(k % cols) * Tile, oy = int(k / cols) * Tile;
       for (int y = 0; y < Tile; ++y)
         for (int x = 0; x < Tile; ++x) {
-          Rgb c = At(x, y);
+          drawingtest::Rgb c = At(x, y);
           uint8_t* p = &sheet.Pixels[(size_t(oy + y) * sheet.Width + ox + x) * 4];
           p[0] = uint8_t(c.r);
           p[1] = uint8_t(c.g);
