@@ -613,8 +613,14 @@ void Define() {
     AddMaterial(std::string(d.Name), 96, 192, [d](double u, double v, uint32_t s) {
       return Courses(u, v, s, d.S, d.Rows, d.Frieze, Hex(d.FriezeC), d.Whitewash);
     });
+    stonestyle top = d.S;
+    if (d.Whitewash) {  // the plaster runs over the top
+      top.Base = Hex(0xE8E2D4);
+      top.Alt = Hex(0xD2C8B2);
+      top.Mortar = Hex(0xA08A6A);
+    }
     AddMaterial(std::string(d.Name) + " top", 96, 96,
-                [d](double u, double v, uint32_t s) { return Capstone(u, v, s, d.S); });
+                [top](double u, double v, uint32_t s) { return Capstone(u, v, s, top); });
   }
 }
 
