@@ -490,3 +490,24 @@ TEST_F(ManifestTest, AreaScenesFromTheGameCamera) {
   fs::create_directories(out);
   content::WritePng(sheet, (out / "scenes-1024.png").string());
 }
+
+TEST_F(ManifestTest, LabelsStandBeforeTheLoadingStepsTheyCover) {
+  Load(GameDir(), "gfx1024\\");
+  const std::pair<tloadgroup, const char*> steps[] = {
+      {tloadgroup::Songs, ""},
+      {tloadgroup::FirstModels, ""},
+      {tloadgroup::MenuSprites, ""},
+      {tloadgroup::Models2To15, ""},
+      {tloadgroup::Models16To25, ""},
+      {tloadgroup::Models26To46, "Error loading spikes.exp"},
+      {tloadgroup::Models47To51, "Error loading invispot.exp"},
+      {tloadgroup::Models52To61, "Error loading killpot.exp"},
+      {tloadgroup::Models62To91, "Error loading pylvas1.exp"},
+      {tloadgroup::HudSprites, "Error loading pylvas1.exp"},
+      {tloadgroup::Effects0To15, "Error loading pylvas1.exp"},
+      {tloadgroup::Effects16To24, "Error loading pylvas1.exp"}};
+  for (auto [group, label] : steps) {
+    LoadManifestGroup(group, *Graphics, *Sprites, *Audio, Label);
+    EXPECT_EQ(Label, label) << "after group " << int(group);
+  }
+}
