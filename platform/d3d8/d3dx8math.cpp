@@ -89,9 +89,15 @@ D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3
   D3DXVec3Normalize(&xaxis, &xaxis);
   D3DXVECTOR3 yaxis = Cross(zaxis, xaxis);
   D3DXMatrixIdentity(out);
-  out->_11 = xaxis.x; out->_12 = yaxis.x; out->_13 = zaxis.x;
-  out->_21 = xaxis.y; out->_22 = yaxis.y; out->_23 = zaxis.y;
-  out->_31 = xaxis.z; out->_32 = yaxis.z; out->_33 = zaxis.z;
+  out->_11 = xaxis.x;
+  out->_12 = yaxis.x;
+  out->_13 = zaxis.x;
+  out->_21 = xaxis.y;
+  out->_22 = yaxis.y;
+  out->_23 = zaxis.y;
+  out->_31 = xaxis.z;
+  out->_32 = yaxis.z;
+  out->_33 = zaxis.z;
   out->_41 = -Dot(xaxis, *eye);
   out->_42 = -Dot(yaxis, *eye);
   out->_43 = -Dot(zaxis, *eye);

@@ -1,0 +1,251 @@
+// The Direct3D object: the one adapter, its modes and checks, and device creation.
+#include "platform/d3d8/d3d8.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/d3d8/d3d8impl.h"
+#include "platform/d3d8/window.h"
+#include "platform/win32/msgbox.h"
+
+namespace {
+
+bool g_videoTried = false, g_videoOk = false;
+SDL_Window* g_window = nullptr;
+unsigned g_generation = 0;
+
+// What a GL context of this machine offers, asked once with a hidden window.
+struct GLProbe {
+  bool done = false, ok = false;
+  GLint maxTexture = 0;
+  std::string renderer;
+} g_probe;
+
+void SetGLAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+void Probe() {
+  if (g_probe.done) return;
+  if (!VideoInit()) return;  // tried again later, when a display may exist
+  g_probe.done = true;
+  if (d3d8::CurrentDevice()) {
+    // The device's own context answers.
+    g_probe.ok = true;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &g_probe.maxTexture);
+    const GLubyte* r = glGetString(GL_RENDERER);
+    g_probe.renderer = r ? reinterpret_cast<const char*>(r) : "";
+    return;
+  }
+  SetGLAttributes();
+  SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!w) return;
+  SDL_GLContext c = SDL_GL_CreateContext(w);
+  if (c) {
+    g_probe.ok = true;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &g_probe.maxTexture);
+    const GLubyte* r = glGetString(GL_RENDERER);
+    g_probe.renderer = r ? reinterpret_cast<const char*>(r) : "";
+    SDL_GL_MakeCurrent(w, nullptr);
+    SDL_GL_DeleteContext(c);
+  }
+  SDL_DestroyWindow(w);
+}
+
+bool IsColorFormat(D3DFORMAT f) { return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5; }
+
+// The modes offered: the display's own sizes in the game's range and the usual 4:3 sizes,
+// each in 32-bit and then in 16-bit colour, since the frame is scaled to the window anyway.
+std::vector<D3DDISPLAYMODE> Modes() {
+  std::vector<std::pair<UINT, UINT>> sizes = {{640, 480},   {800, 600},  {1024, 768},
+                                              {1152, 864},  {1280, 960}, {1280, 1024},
+                                              {1400, 1050}, {1600, 1200}};
+  UINT refresh = 60;
+  if (VideoInit()) {
+    SDL_DisplayMode dm;
+    if (SDL_GetDesktopDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0)
+      refresh = static_cast<UINT>(dm.refresh_rate);
+    int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+      if (SDL_GetDisplayMode(0, i, &dm) != 0) continue;
+      if (dm.w >= 640 && dm.w <= 1600 && dm.h >= 480 && dm.h <= 1200)
+        sizes.emplace_back(static_cast<UINT>(dm.w), static_cast<UINT>(dm.h));
+    }
+  }
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  std::vector<D3DDISPLAYMODE> modes;
+  for (D3DFORMAT f : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
+    for (auto& s : sizes) modes.push_back({s.first, s.second, refresh, f});
+  return modes;
+}
+
+class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
+ public:
+  UINT GetAdapterCount() override { return 1; }
+
+  HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* id) override {
+    if (adapter != 0 || !id) return D3DERR_INVALIDCALL;
+    std::memset(id, 0, sizeof *id);
+    Probe();
+    std::snprintf(id->Driver, sizeof id->Driver, "OpenGL 3.3");
+    std::snprintf(id->Description, sizeof id->Description, "%s",
+                  g_probe.renderer.empty() ? "OpenGL display" : g_probe.renderer.c_str());
+    return D3D_OK;
+  }
+
+  UINT GetAdapterModeCount(UINT adapter) override {
+    return adapter == 0 ? static_cast<UINT>(Modes().size()) : 0;
+  }
+
+  HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out) override {
+    if (adapter != 0 || !out) return D3DERR_INVALIDCALL;
+    auto modes = Modes();
+    if (mode >= modes.size()) return D3DERR_INVALIDCALL;
+    *out = modes[mode];
+    return D3D_OK;
+  }
+
+  HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out) override {
+    if (adapter != 0 || !out) return D3DERR_INVALIDCALL;
+    if (!VideoInit()) return D3DERR_NOTAVAILABLE;
+    SDL_DisplayMode dm;
+    if (SDL_GetDesktopDisplayMode(0, &dm) != 0) return D3DERR_NOTAVAILABLE;
+    out->Width = static_cast<UINT>(dm.w);
+    out->Height = static_cast<UINT>(dm.h);
+    out->RefreshRate = dm.refresh_rate > 0 ? static_cast<UINT>(dm.refresh_rate) : 60;
+    out->Format = D3DFMT_X8R8G8B8;
+    return D3D_OK;
+  }
+
+  HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT back,
+                          BOOL) override {
+    if (adapter != 0) return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL || !IsColorFormat(display) || display != back)
+      return D3DERR_NOTAVAILABLE;
+    Probe();
+    return g_probe.ok ? D3D_OK : D3DERR_NOTAVAILABLE;
+  }
+
+  HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                            D3DRESOURCETYPE rtype, D3DFORMAT check) override {
+    if (adapter != 0) return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL || !IsColorFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
+    if (usage & D3DUSAGE_DEPTHSTENCIL) {
+      // The frame's depth buffer is 24-bit depth with 8-bit stencil; it stands in for every
+      // format with at most that much of either, but not for the 1- and 4-bit stencils.
+      if (rtype != D3DRTYPE_SURFACE) return D3DERR_NOTAVAILABLE;
+      bool ok = check == D3DFMT_D24S8 || check == D3DFMT_D24X8 || check == D3DFMT_D16 ||
+                check == D3DFMT_D32;
+      return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
+    }
+    bool ok = (rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_SURFACE) &&
+              (check == D3DFMT_A8R8G8B8 || check == D3DFMT_X8R8G8B8);
+    return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
+  }
+
+  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override {
+    if (adapter != 0 || !caps) return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    Probe();
+    if (!g_probe.ok) return D3DERR_NOTAVAILABLE;
+    std::memset(caps, 0, sizeof *caps);
+    caps->DeviceType = type;
+    caps->AdapterOrdinal = adapter;
+    caps->MaxTextureWidth = static_cast<DWORD>(g_probe.maxTexture);
+    caps->MaxTextureHeight = static_cast<DWORD>(g_probe.maxTexture);
+    caps->MaxActiveLights = D3D8_MAX_LIGHTS;
+    caps->MaxVertexBlendMatrices = 2;
+    caps->MaxVertexBlendMatrixIndex = D3D8_MAX_WORLD_MATRICES - 1;
+    caps->MaxPrimitiveCount = 0xFFFFF;
+    caps->MaxStreams = 1;
+    return D3D_OK;
+  }
+
+  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD, D3DPRESENT_PARAMETERS* pp,
+                       IDirect3DDevice8** out) override {
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (adapter != 0 || !pp) return D3DERR_INVALIDCALL;
+    if (!VideoInit()) return D3DERR_NOTAVAILABLE;
+    if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    if (d3d8::CurrentDevice() || pp->BackBufferWidth == 0 || pp->BackBufferHeight == 0 ||
+        pp->BackBufferWidth > 16384 || pp->BackBufferHeight > 16384)
+      return D3DERR_INVALIDCALL;
+    if (!IsColorFormat(pp->BackBufferFormat) && pp->BackBufferFormat != D3DFMT_A8R8G8B8)
+      return D3DERR_INVALIDCALL;
+    if (pp->EnableAutoDepthStencil && !d3d8::IsDepthFormat(pp->AutoDepthStencilFormat))
+      return D3DERR_INVALIDCALL;
+
+    SetGLAttributes();
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    int w = static_cast<int>(pp->BackBufferWidth), h = static_cast<int>(pp->BackBufferHeight);
+    if (!pp->Windowed) {
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_DisplayMode dm;
+      if (SDL_GetDesktopDisplayMode(0, &dm) == 0) w = dm.w, h = dm.h;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("Tarnwick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window) return D3DERR_NOTAVAILABLE;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+      SDL_DestroyWindow(window);
+      return D3DERR_NOTAVAILABLE;
+    }
+    // Direct3D's default interval waits for the display; offscreen there is none to wait for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    SDL_GL_SetSwapInterval(
+        offscreen || pp->FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    auto* device = new d3d8::Device(window, context, *pp, ++g_generation);
+    HRESULT hr = device->Setup();
+    if (FAILED(hr)) {
+      device->Release();
+      return hr;
+    }
+    g_window = window;
+    if (!g_probe.done) Probe();
+    *out = device;
+    return D3D_OK;
+  }
+};
+
+}  // namespace
+
+namespace d3d8 {
+void ForgetDeviceWindow() { g_window = nullptr; }
+}  // namespace d3d8
+
+bool VideoInit() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return g_videoOk = g_videoTried = true;
+  if (g_videoTried && !g_videoOk) {
+    // A display may have been given since (tests set the driver); try again then only.
+    const char* drv = std::getenv("SDL_VIDEODRIVER");
+    const char* disp = std::getenv("DISPLAY");
+    const char* way = std::getenv("WAYLAND_DISPLAY");
+    if (!(drv && *drv) && !(disp && *disp) && !(way && *way)) return false;
+  }
+  g_videoTried = true;
+  const char* drv = std::getenv("SDL_VIDEODRIVER");
+  const char* disp = std::getenv("DISPLAY");
+  const char* way = std::getenv("WAYLAND_DISPLAY");
+  // With nothing to show on, do not let SDL go looking (a console driver could take over).
+  if (!(drv && *drv) && !(disp && *disp) && !(way && *way)) return g_videoOk = false;
+  g_videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return g_videoOk;
+}
+
+HWND GetDeviceWindow() { return g_window; }
+
+IDirect3D8* Direct3DCreate8(UINT sdk) { return sdk == D3D_SDK_VERSION ? new Direct3D : nullptr; }

@@ -1,0 +1,3 @@
+#include "platform/win32/application.h"
+
+TApplication Application;
