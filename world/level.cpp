@@ -1,5 +1,6 @@
 #include "world/level.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -222,10 +223,17 @@ bool LoadLevel() {
   LightPower = float(Low32(v.LightI) / 100.0);
   D3DXVECTOR3 dir(v.DirX, v.DirY, v.DirZ);
   D3DXVec3Normalize(&dir, &dir);
-  // No direction at all (or one too small to scale) lights the level from straight above.
-  if (!(dir.x != 0 || dir.y != 0 || dir.z != 0) || !std::isfinite(dir.x) || !std::isfinite(dir.y) ||
-      !std::isfinite(dir.z))
-    dir = D3DXVECTOR3(0, -1, 0);
+  if (dir.x == 0 && dir.y == 0 && dir.z == 0) {
+    // A direction too short to square in single precision is scaled up first; no direction
+    // at all lights the level from straight above.
+    float m = std::max({std::fabs(v.DirX), std::fabs(v.DirY), std::fabs(v.DirZ)});
+    if (m > 0) {
+      D3DXVECTOR3 big(v.DirX / m, v.DirY / m, v.DirZ / m);
+      D3DXVec3Normalize(&dir, &big);
+    } else {
+      dir = D3DXVECTOR3(0, -1, 0);
+    }
+  }
   LightDirX = dir.x;
   LightDirY = dir.y;
   LightDirZ = dir.z;
