@@ -40,6 +40,7 @@ class PlayTest : public ::testing::Test {
     for (auto& column : World)
       for (auto& c : column) c = FloorCell();
     ClearCreatures();
+    form = TForm1{};
     Form1 = &form;
     CurrentPlayer = 1;
     Players[1] = tplayer{};
