@@ -244,6 +244,9 @@ bool LoadLevel() {
   PlayerX = float(v.SX);
   PlayerZ = float(49 - v.SY);
 
+  // Empty already after the world reset; a creature left over would stand in a rebuilt cell.
+  for (int32_t i = int32_t(Creatures.size()) - 1; i >= 0; i--) RemoveCreature(i);
+
   for (int32_t z = 49; z >= 0; z--)
     for (int32_t x = 0; x <= 49; x++) BuildCell(World[x][z], v.Cells[(49 - z) * 50 + x], x, z);
 
