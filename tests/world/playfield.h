@@ -17,7 +17,7 @@
 #include "world/world.h"
 
 class PlayField : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     for (int32_t i = 0; i < ManifestModelCount; i++)
       if (ManifestModels[i].Global) *ManifestModels[i].Global = i;
