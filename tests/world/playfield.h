@@ -53,6 +53,7 @@ class PlayField : public ::testing::Test {
     SpeedTimer = BlessTimer = InvincibleTimer = InvisibleTimer = 0;
     JumpGuide = false;
     TeleportFade = 1.0;
+    form.KillCount = form.ShotCount = 0;
     Form1 = &form;
     Script({});
   }
