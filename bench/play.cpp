@@ -13,11 +13,13 @@
 #include "engine/dinput.h"
 #include "engine/xmlparser.h"
 #include "platform/dinput8/testdevices.h"
+#include "world/creatures.h"
 #include "world/interact.h"
 #include "world/level.h"
 #include "world/movement.h"
+#include "world/particles.h"
 #include "world/players.h"
-#include "world/playlinks.h"
+#include "world/unit1.h"
 #include "world/world.h"
 #include "world/worldtick.h"
 
@@ -59,12 +61,6 @@ std::string Level(const std::function<std::vector<std::string>(int, int)>& cell)
   return s + "</Da></Lv>";
 }
 
-void ClearCreatures() {
-  for (tcreature* c : Creatures) delete c;
-  Creatures.clear();
-  PlayLinkCalls.clear();
-}
-
 size_t Walk(const tnode* n) {
   size_t sum = n->Text.size();
   for (const tnode* c : n->Children) sum += Walk(c);
@@ -74,6 +70,9 @@ size_t Walk(const tnode* n) {
 }  // namespace
 
 int main() {
+  // The model numbers as the asset loading gives them (no effects: there is no sound here).
+  for (int32_t i = 0; i < ManifestModelCount; i++)
+    if (ManifestModels[i].Global) *ManifestModels[i].Global = i;
   TForm1 form;
   Form1 = &form;
   CurrentPlayer = 1;
@@ -145,6 +144,7 @@ int main() {
     oneFrame();
     if (PlayerX > 45) PlayerX = 3;  // keep walking along the row
     if (Creatures.size() > 2000) ClearCreatures();
+    if (Particles.size() > 2000) Particles.clear();
   });
   double tickOnly = MedianMs(2001, [&] { WorldTick(++frame); });
   std::printf("one full frame (goal <= 0.3 ms):  %8.4f ms  (keys %s)\n", tick,

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/xmlparser.h"
-#include "world/playlinks.h"
+#include "world/creatures.h"
 #include "world/world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded && (!(LightDirX * LightDirX + LightDirY * LightDirY + LightDirZ * LightDirZ > 0.99)))
       abort();
   }
-  for (tcreature* c : Creatures) delete c;
-  Creatures.clear();
-  PlayLinkCalls.clear();
+  ClearCreatures();
   tnode::FreeTree(LevelTree);
   LevelTree = nullptr;
   return 0;

@@ -10,28 +10,26 @@
 #include "engine/wrapint.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/win32/random.h"
+#include "world/creatures.h"
+#include "world/particles.h"
 #include "world/players.h"
-#include "world/playlinks.h"
+#include "world/unit1.h"
 #include "world/world.h"
 #include "world/worldtick.h"
 
 namespace {
 
 void Play(int32_t effect, double factor) {
-  if (Form1 && Form1->Audio) Form1->Audio->PlayEffect(effect, float(EffectVolume * factor / 100));
-}
-
-t3dobject* Model(int32_t index) {
-  if (!Objects3D || index < 0 || size_t(index) >= Objects3D->Items.size()) return nullptr;
-  return Objects3D->Items[size_t(index)];
+  PlayWorldEffect(effect, float(EffectVolume * factor / 100));
 }
 
 // The player and his gun are drawn untextured and brightened while a teleport acts on them.
 void TeleportLook() {
-  if (t3dobject* m = Model(ModelPlayer)) m->SetStageStates(D3DTOP_ADD, 0, 0, D3DTOP_DISABLE);
+  if (t3dobject* m = ModelAt(ModelPlayer)) m->SetStageStates(D3DTOP_ADD, 0, 0, D3DTOP_DISABLE);
   int32_t gun = Players[CurrentPlayer].Gun;
   if (gun >= 1 && gun <= 3)
-    if (t3dobject* m = Model(ModelWeapon[gun])) m->SetStageStates(D3DTOP_ADD, 0, 0, D3DTOP_DISABLE);
+    if (t3dobject* m = ModelAt(ModelWeapon[gun]))
+      m->SetStageStates(D3DTOP_ADD, 0, 0, D3DTOP_DISABLE);
 }
 
 void PickupEffect(int32_t x, int32_t z, int32_t model) {
@@ -214,8 +212,8 @@ void ItemStep(int32_t cx, int32_t cz) {
       int32_t scratch = 0;
       TakePotion(cx, cz, ModelPotionKill, f.PotionCount, scratch, 0, false);
       for (int32_t i = int32_t(Creatures.size()) - 1; i >= 0; i--) {
-        tcreature* c = Creatures[size_t(i)];
-        if (CreatureSeen(c) &&
+        tcreature* c = Creatures[size_t(i)].get();
+        if (CreatureSeen(*c) &&
             (c->DeathModel == ModelZombieDead || c->DeathModel == ModelWarriorDead ||
              c->DeathModel == ModelGhostDead)) {
           c->Die(c->Dir);

@@ -275,13 +275,15 @@ TEST_F(MoveTest, SpikesHurtOnEnteringOnly) {
   World[25][25].Kind = 4;
   World[25][25].Phase = -0.5f;
   Frames(1);
-  EXPECT_EQ(Calls("HurtPlayer"), 1);
+  const int32_t lost = EnergyLost();
+  EXPECT_GE(lost, 15);  // HurtPlayer(30)
+  EXPECT_LE(lost, 30);
   Frames(3);
-  EXPECT_EQ(Calls("HurtPlayer"), 1);
+  EXPECT_EQ(EnergyLost(), lost);
   World[25][25].Phase = -2.0f;  // spikes down
   LastFloorCellX = 0;
   Frames(1);
-  EXPECT_EQ(Calls("HurtPlayer"), 1);
+  EXPECT_EQ(EnergyLost(), lost);
 }
 
 // Near the border every cell beyond the grid is wall: nothing is read outside, and the

@@ -96,7 +96,7 @@ TEST_F(SoundTest, PlateFiredTrapsSoundEachForItself) {
   Trap(25, 33, 8);  // 8: silent
   CellStep(25, 25);
   EXPECT_NEAR(Heard(), 0.75f, 1e-4);
-  EXPECT_EQ(Calls("AddStone"), 12);  // all three fire, into their four open sides
+  EXPECT_EQ(Count(ModelRockDead), 12);  // all three fire, into their four open sides
 }
 
 }  // namespace

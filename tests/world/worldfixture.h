@@ -4,10 +4,25 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/random.h"
+#include "world/creatures.h"
 #include "world/movement.h"
+#include "world/particles.h"
 #include "world/players.h"
-#include "world/playlinks.h"
+#include "world/unit1.h"
 #include "world/world.h"
+
+// The model and effect numbers as the asset loading gives them.
+inline void SetManifestNumbers() {
+  for (int32_t i = 0; i < ManifestModelCount; i++)
+    if (ManifestModels[i].Global) *ManifestModels[i].Global = i;
+  int32_t* effects[25] = {&SndGhost, &SndBelt,   &SndComplete, &SndLats,   &SndPoints,
+                          &SndClip,  &SndSpikes, &SndTeleport, &SndButton, &SndShot,
+                          nullptr,   nullptr,    &SndStep,     nullptr,    &SndShell,
+                          nullptr,   &SndCrack,  &SndClick,    &SndArgh1,  &SndArgh2,
+                          &SndAuts,  &SndPickup, &SndHit,      &SndArrow,  &SndRock};
+  for (int32_t i = 0; i < 25; i++)
+    if (effects[i]) *effects[i] = i;
+}
 
 inline tcell FloorCell(int32_t variant = 0) {
   tcell c;
@@ -28,19 +43,18 @@ inline tcell HoleCell() {
   return c;
 }
 
-inline void ClearCreatures() {
-  for (tcreature* c : Creatures) delete c;
-  Creatures.clear();
-  PlayLinkCalls.clear();
-}
-
 class PlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SetManifestNumbers();
     for (auto& column : World)
       for (auto& c : column) c = FloorCell();
     ClearCreatures();
-    form = TForm1{};
+    Particles.clear();
+    Shots.clear();
+    form.Input = nullptr;
+    form.Audio = nullptr;
+    form.KillCount = form.PotionCount = form.TreasureCount = 0;
     Form1 = &form;
     CurrentPlayer = 1;
     Players[1] = tplayer{};
@@ -64,13 +78,17 @@ class PlayTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearCreatures();
+    Particles.clear();
+    Shots.clear();
     Form1 = nullptr;
     SetRandomSource({});
   }
-  int Calls(const std::string& what) const {
+  // Creatures in the list whose body model is deathModel (0 for the blob).
+  static int Count(int32_t deathModel) {
     int n = 0;
-    for (const auto& c : PlayLinkCalls) n += c.What == what;
+    for (const auto& c : Creatures) n += c->DeathModel == deathModel;
     return n;
   }
+  static int32_t EnergyLost() { return 100 - Players[1].Energy; }
   TForm1 form;
 };

@@ -10,17 +10,13 @@ namespace {
 class TickTest : public PlayTest {
  protected:
   // Runs frames from the level loop's counter on; returns the frames (1-based) in which
-  // what was asked of the creature module.
-  std::vector<int> FramesWith(const std::string& what, int frames) {
+  // creatures with this body model (stones or arrows) were added.
+  std::vector<int> FramesWith(int32_t body, int frames) {
     std::vector<int> hits;
     for (int f = 1; f <= frames; f++) {
-      size_t before = PlayLinkCalls.size();
+      int before = Count(body);
       WorldTick(int16_t(++counter));
-      for (size_t i = before; i < PlayLinkCalls.size(); i++)
-        if (PlayLinkCalls[i].What == what) {
-          hits.push_back(f);
-          break;
-        }
+      if (Count(body) > before) hits.push_back(f);
     }
     return hits;
   }
@@ -139,44 +135,48 @@ TEST_F(TickTest, TimedTrapsFireOnTheirPeriod) {
   World[10][10].Model = ModelRockTrap;
   World[10][10].Kind = 6;
   World[10][10].Period = 100;
-  EXPECT_EQ(FramesWith("AddStone", 300), (std::vector<int>{100, 200, 300}));
+  EXPECT_EQ(FramesWith(ModelRockDead, 300), (std::vector<int>{100, 200, 300}));
 
   SetUp();
   World[10][10] = WallCell();
   World[10][10].Kind = 7;
   World[10][10].Period = 100;
-  EXPECT_EQ(FramesWith("AddArrow", 303), (std::vector<int>{101, 202, 303}));
+  EXPECT_EQ(FramesWith(ModelArrowDead, 303), (std::vector<int>{101, 202, 303}));
 
   SetUp();
   World[10][10] = WallCell();
   World[10][10].Kind = 6;
   World[10][10].Period = 40;
   World[10][10].Counter = 30;  // the file's start value
-  EXPECT_EQ(FramesWith("AddStone", 60), (std::vector<int>{10, 50}));
+  EXPECT_EQ(FramesWith(ModelRockDead, 60), (std::vector<int>{10, 50}));
 
   SetUp();
   World[10][10] = WallCell();
   World[10][10].Kind = 7;
   World[10][10].Period = 0;
-  EXPECT_EQ(FramesWith("AddArrow", 3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(FramesWith(ModelArrowDead, 3), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(TickTest, TrapsFireAwayFromThemselvesIntoOpenCells) {
   World[0][10] = WallCell();
   World[0][10].Kind = 6;
   World[0][11] = WallCell();
-  WorldTick(0);                         // Period 0: fires at once
-  ASSERT_EQ(PlayLinkCalls.size(), 2u);  // left is off the grid, up is a wall
-  EXPECT_EQ(PlayLinkCalls[0].Dir, 3);
-  EXPECT_EQ(PlayLinkCalls[0].X, 1.0f);
-  EXPECT_EQ(PlayLinkCalls[1].Dir, 5);
-  EXPECT_EQ(PlayLinkCalls[1].Z, 9.0f);
+  WorldTick(0);                     // Period 0: fires at once
+  ASSERT_EQ(Creatures.size(), 2u);  // left is off the grid, up is a wall
+  EXPECT_EQ(Creatures[0]->Dir, 3);
+  EXPECT_EQ(Creatures[0]->X, 1.0f);
+  EXPECT_EQ(Creatures[0]->DeathModel, ModelRockDead);
+  EXPECT_EQ(Creatures[1]->Dir, 5);
+  EXPECT_EQ(Creatures[1]->Z, 9.0f);
 
-  PlayLinkCalls.clear();
+  ClearCreatures();
   ShootArrows(20, 20);
-  ASSERT_EQ(PlayLinkCalls.size(), 4u);
+  ASSERT_EQ(Creatures.size(), 4u);
   const int32_t dirs[4] = {7, 3, 5, 1};
-  for (int i = 0; i < 4; i++) EXPECT_EQ(PlayLinkCalls[size_t(i)].Dir, dirs[i]);
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(Creatures[size_t(i)]->Dir, dirs[i]);
+    EXPECT_EQ(Creatures[size_t(i)]->DeathModel, ModelArrowDead);
+  }
 }
 
 TEST_F(TickTest, SpikesRiseTogetherAndHurtOnlyStandingPlayers) {
@@ -186,7 +186,7 @@ TEST_F(TickTest, SpikesRiseTogetherAndHurtOnlyStandingPlayers) {
   WorldTick(0);
   EXPECT_EQ(World[25][25].Kind, 4);
   EXPECT_EQ(World[25][25].Phase, 0.5f);
-  EXPECT_EQ(Calls("HurtPlayer"), 0);
+  EXPECT_EQ(EnergyLost(), 0);
   std::vector<int> ups;
   PlayerY = 0;
   for (int f = 2; f <= 120; f++) {
@@ -198,7 +198,8 @@ TEST_F(TickTest, SpikesRiseTogetherAndHurtOnlyStandingPlayers) {
   ASSERT_EQ(ups.size(), 3u);
   EXPECT_EQ(ups[1] - ups[0], 36);
   EXPECT_EQ(ups[2] - ups[1], 36);
-  EXPECT_EQ(Calls("HurtPlayer"), 3);
+  EXPECT_GE(EnergyLost(), 3 * 15);  // three times HurtPlayer(30)
+  EXPECT_LE(EnergyLost(), 3 * 30);
 }
 
 TEST(DistanceFactor, FallsOffInQuarters) {
