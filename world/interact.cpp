@@ -177,8 +177,9 @@ void ItemStep(int32_t cx, int32_t cz) {
   tcell& cell = WorldCell(cx, cz);
   if (!(std::fabs(double(PlayerY) - cell.Height) < 0.1)) return;
   tplayer& p = Players[CurrentPlayer];
-  static TForm1 none;
-  TForm1& f = Form1 ? *Form1 : none;
+  int32_t noTreasures = 0, noPotions = 0;  // counted nowhere without a game form
+  int32_t& treasures = Form1 ? Form1->TreasureCount : noTreasures;
+  int32_t& potions = Form1 ? Form1->PotionCount : noPotions;
   switch (cell.Item) {
     case 1:
     case 16:
@@ -186,31 +187,31 @@ void ItemStep(int32_t cx, int32_t cz) {
       const int32_t model = cell.Item == 1    ? ModelTreasure1
                             : cell.Item == 16 ? ModelTreasure2
                                               : ModelTreasure3;
-      TakeTreasure(cx, cz, model, f.TreasureCount, 150);
+      TakeTreasure(cx, cz, model, treasures, 150);
       LevelBonus = WrapAdd(LevelBonus, 5);
       break;
     }
     case 2:
-      TakePotion(cx, cz, ModelPotionHealth, f.PotionCount, p.Energy, 100, true);
+      TakePotion(cx, cz, ModelPotionHealth, potions, p.Energy, 100, true);
       break;
     case 3:
-      TakePotion(cx, cz, ModelPotionLife, f.PotionCount, p.Lives, 1, false);
+      TakePotion(cx, cz, ModelPotionLife, potions, p.Lives, 1, false);
       break;
     case 4:
-      TakePotion(cx, cz, ModelPotionSpeed, f.PotionCount, SpeedTimer, 360, true);
+      TakePotion(cx, cz, ModelPotionSpeed, potions, SpeedTimer, 360, true);
       break;
     case 5:
-      TakePotion(cx, cz, ModelPotionBless, f.PotionCount, BlessTimer, 360, true);
+      TakePotion(cx, cz, ModelPotionBless, potions, BlessTimer, 360, true);
       break;
     case 6:
-      TakePotion(cx, cz, ModelPotionInvincible, f.PotionCount, InvincibleTimer, 360, true);
+      TakePotion(cx, cz, ModelPotionInvincible, potions, InvincibleTimer, 360, true);
       break;
     case 7:
-      TakePotion(cx, cz, ModelPotionInvisible, f.PotionCount, InvisibleTimer, 360, true);
+      TakePotion(cx, cz, ModelPotionInvisible, potions, InvisibleTimer, 360, true);
       break;
     case 8: {
       int32_t scratch = 0;
-      TakePotion(cx, cz, ModelPotionKill, f.PotionCount, scratch, 0, false);
+      TakePotion(cx, cz, ModelPotionKill, potions, scratch, 0, false);
       for (int32_t i = int32_t(Creatures.size()) - 1; i >= 0; i--) {
         tcreature* c = Creatures[size_t(i)].get();
         if (CreatureSeen(*c) &&
