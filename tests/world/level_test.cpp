@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "../tempfolder.h"
@@ -372,6 +374,30 @@ TEST_F(LevelTest, EdgesOfTheReadableRange) {
   EXPECT_TRUE(Readable(f));
   ASSERT_TRUE(Load(f));
   EXPECT_EQ(World[5][2].Counter, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own levels, once the data generator writes them: every one readable, genuine
+// and loadable, with its start cell on a floor the player can stand on.
+TEST_F(LevelTest, BuiltInLevelsLoad) {
+  const char* dir = std::getenv("TARNWICK_GAME_DIR");
+  const std::string lvl = std::string(dir ? dir : "") + "/lvl/";
+  if (!dir || !std::filesystem::exists(lvl + "01.dat")) GTEST_SKIP() << "no built-in levels";
+  for (int n = 1; n <= 80; n++) {
+    const std::string name = (n < 10 ? "0" : "") + std::to_string(n) + ".dat";
+    tnode::FreeTree(LevelTree);
+    LevelTree = LoadHeaderAndScrambled(lvl + name);
+    ASSERT_NE(LevelTree, nullptr) << name;
+    EXPECT_TRUE(LevelReadable(LevelTree)) << name;
+    ClearCreatures();
+    ASSERT_TRUE(LoadLevel()) << name;
+    const tcell& start = World[CellOf(PlayerX)][CellOf(PlayerZ)];
+    EXPECT_FALSE(start.Solid) << name;
+    EXPECT_NE(start.Model, -1) << name;
+  }
 }
 
 }  // namespace
