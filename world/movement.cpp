@@ -4,6 +4,7 @@
 
 #include "engine/object3d.h"
 #include "engine/settings.h"
+#include "engine/wrapint.h"
 #include "world/creatures.h"
 #include "world/particles.h"
 #include "world/players.h"
@@ -106,7 +107,8 @@ void MovePlayer() {
   if (onFloor()) {
     LastFloorCellX = cx;
     LastFloorCellZ = cz;
-    p.Jump = p.Jump + 8 > 100 ? 100 : p.Jump + 8;
+    p.Jump = WrapAdd(p.Jump, 8);  // the meter comes from the player file: it wraps
+    if (p.Jump > 100) p.Jump = 100;
   }
 
   if (Held(KeyJump, PadJump) && onFloor()) {
