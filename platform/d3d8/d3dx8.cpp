@@ -1,9 +1,6 @@
 // D3DX's sprite object and texture loading (PNG and JPEG through stb_image).
 #include "platform/d3d8/d3dx8.h"
 
-#include <dirent.h>
-#include <strings.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +11,7 @@
 
 #include "platform/d3d8/d3d8impl.h"
 #include "platform/d3d8/picture.h"
+#include "platform/win32/files.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -78,33 +76,6 @@ class Sprite final : public d3d8::RefCounted<ID3DXSprite> {
  private:
   d3d8::Device* device_;
 };
-
-// The name as the game gives it, with '\' as '/'; when that file does not exist, a file of the
-// same name in another letter case in the same folder.
-std::string LocalPath(const char* name) {
-  std::string path = name;
-  for (char& ch : path)
-    if (ch == '\\') ch = '/';
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
-    return path;
-  }
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
-    std::string found;
-    while (dirent* e = readdir(d))
-      if (strcasecmp(e->d_name, base.c_str()) == 0) {
-        found = e->d_name;
-        break;
-      }
-    closedir(d);
-    if (!found.empty())
-      return (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + found;
-  }
-  return path;
-}
 
 bool ReadWhole(const std::string& path, std::vector<unsigned char>& out) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -192,7 +163,7 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, LPCSTR file, IDirec
   *out = nullptr;
   if (!device || !file) return D3DERR_INVALIDCALL;
   std::vector<unsigned char> bytes;
-  if (!ReadWhole(LocalPath(file), bytes)) return D3DERR_NOTAVAILABLE;
+  if (!ReadWhole(ResolvePath(file), bytes)) return D3DERR_NOTAVAILABLE;
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
   auto* dev = static_cast<d3d8::Device*>(device);
