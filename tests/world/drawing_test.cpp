@@ -15,6 +15,8 @@
 #include "world/monsters.h"
 
 namespace {
+using drawingtest::FakeDevice;
+using drawingtest::FakeVertexBuffer;
 
 constexpr double Pi = std::numbers::pi;
 
