@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "platform/d3d8/d3d8impl.h"
 
@@ -16,7 +17,7 @@ void BenchTakeDeviceCounters(unsigned* draws, unsigned* states) {
 }
 
 namespace {
-const char* kVS = R"(#version 330 core
+const char* kVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTex;
@@ -28,7 +29,11 @@ uniform vec3 uLightDir;
 out vec3 vColor;
 out vec2 vTex;
 void main() {
+#if SKINNED
   mat4 m = aWeight * uBones[aBones.x] + (1.0 - aWeight) * uBones[aBones.y];
+#else
+  mat4 m = uBones[0];
+#endif
   vec4 wp = m * vec4(aPos, 1.0);
   vec3 n = mat3(m) * aNormal;
   gl_Position = uViewProj * wp;
@@ -53,10 +58,11 @@ GLuint Shader(GLenum type, const char* src) {
 }  // namespace
 
 struct BenchBareGL::Impl {
-  GLuint fbo = 0, color = 0, depth = 0, program = 0, vao = 0, vbo = 0;
+  GLuint fbo = 0, color = 0, depth = 0, vao = 0, vbo = 0;
+  GLuint programs[2] = {0, 0};  // rigid, skinned
   std::vector<GLuint> textures;
   std::vector<GLint> first, count;
-  GLint uBones = -1, uViewProj = -1, uLightDir = -1;
+  GLint uBones[2], uViewProj[2], uLightDir[2];
   int width, height;
 };
 
@@ -76,16 +82,20 @@ BenchBareGL::BenchBareGL(int width, int height, const std::vector<BenchMesh>& me
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.color, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m.depth);
-  m.program = glCreateProgram();
-  GLuint vs = Shader(GL_VERTEX_SHADER, kVS), fs = Shader(GL_FRAGMENT_SHADER, kFS);
-  glAttachShader(m.program, vs);
-  glAttachShader(m.program, fs);
-  glLinkProgram(m.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  m.uBones = glGetUniformLocation(m.program, "uBones");
-  m.uViewProj = glGetUniformLocation(m.program, "uViewProj");
-  m.uLightDir = glGetUniformLocation(m.program, "uLightDir");
+  for (int k = 0; k < 2; ++k) {
+    std::string vsrc = std::string("#version 330 core\n#define SKINNED ") + (k ? "1" : "0") + kVS;
+    GLuint p = glCreateProgram();
+    GLuint vs = Shader(GL_VERTEX_SHADER, vsrc.c_str()), fs = Shader(GL_FRAGMENT_SHADER, kFS);
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    m.programs[k] = p;
+    m.uBones[k] = glGetUniformLocation(p, "uBones");
+    m.uViewProj[k] = glGetUniformLocation(p, "uViewProj");
+    m.uLightDir[k] = glGetUniformLocation(p, "uLightDir");
+  }
   std::vector<BenchVertex> all;
   for (const BenchMesh& mesh : meshes) {
     m.first.push_back(static_cast<GLint>(all.size()));
@@ -132,7 +142,8 @@ BenchBareGL::~BenchBareGL() {
   glDeleteFramebuffers(1, &m.fbo);
   glDeleteTextures(1, &m.color);
   glDeleteRenderbuffers(1, &m.depth);
-  glDeleteProgram(m.program);
+  glDeleteProgram(m.programs[0]);
+  glDeleteProgram(m.programs[1]);
   glDeleteVertexArrays(1, &m.vao);
   glDeleteBuffers(1, &m.vbo);
   glDeleteTextures(static_cast<GLsizei>(m.textures.size()), m.textures.data());
@@ -154,21 +165,28 @@ void BenchBareGL::DrawFrame(const float* viewProj, const std::vector<BenchDraw>&
   glBindSampler(0, 0);
   glClearColor(0.4f, 0.4f, 0.4f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glUseProgram(m.program);
   glBindVertexArray(m.vao);
-  glUniformMatrix4fv(m.uViewProj, 1, GL_FALSE, viewProj);
-  glUniform3f(m.uLightDir, 0.267f, 0.802f, -0.535f);
+  for (int k = 0; k < 2; ++k) {
+    glUseProgram(m.programs[k]);
+    glUniformMatrix4fv(m.uViewProj[k], 1, GL_FALSE, viewProj);
+    glUniform3f(m.uLightDir[k], 0.267f, 0.802f, -0.535f);
+  }
   glActiveTexture(GL_TEXTURE0);
-  states += 14;
-  int boundTex = -1;
+  states += 17;
+  int boundTex = -1, skinned = -1;
   for (const BenchDraw& d : list) {
+    if ((d.bones > 1) != (skinned == 1)) {
+      skinned = d.bones > 1;
+      glUseProgram(m.programs[skinned]);
+      ++states;
+    }
     if (d.texture != boundTex) {
       glBindTexture(GL_TEXTURE_2D, m.textures[static_cast<size_t>(d.texture)]);
       boundTex = d.texture;
       ++states;
     }
     // Row-vector matrices read column-major are the transposes GL multiplies with.
-    glUniformMatrix4fv(m.uBones, d.bones, GL_FALSE, d.matrices);
+    glUniformMatrix4fv(m.uBones[skinned], d.bones, GL_FALSE, d.matrices);
     ++states;
     glDrawArrays(GL_TRIANGLES, m.first[static_cast<size_t>(d.mesh)],
                  m.count[static_cast<size_t>(d.mesh)]);

@@ -1,6 +1,9 @@
 // The Direct3D object: the one adapter, its modes and checks, and device creation.
 #include "platform/d3d8/d3d8.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,19 @@ void SetGLAttributes() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
+// Keeps every library loaded so far (the GL driver among them) mapped for the rest of the run:
+// SDL would unload the driver with the last window, and the next device would pay for loading
+// it again; and leak checkers can still name the driver's blocks at exit.
+void KeepLibrariesLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 void Probe() {
   if (g_probe.done) return;
   if (!VideoInit()) return;  // tried again later, when a display may exist
@@ -52,6 +68,7 @@ void Probe() {
   if (!w) return;
   SDL_GLContext c = SDL_GL_CreateContext(w);
   if (c) {
+    KeepLibrariesLoaded();
     g_probe.ok = true;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &g_probe.maxTexture);
     const GLubyte* r = glGetString(GL_RENDERER);
@@ -203,6 +220,7 @@ class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
       SDL_DestroyWindow(window);
       return D3DERR_NOTAVAILABLE;
     }
+    KeepLibrariesLoaded();
     // Direct3D's default interval waits for the display; offscreen there is none to wait for.
     const char* driver = SDL_GetCurrentVideoDriver();
     bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;

@@ -211,7 +211,6 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   bool glUnknown_ = true;  // after the sprites drew: bind program, VAO and textures again
   GLuint boundVao_ = 0;
   GLuint boundTex_[D3D8_STAGE_COUNT] = {0, 0};
-  DWORD vaoFvf_ = 0;
   GLint uSpriteSize_ = -1;
 
   std::vector<SpriteVertex> spriteQuads_;

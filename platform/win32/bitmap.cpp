@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/win32/files.h"
+
 void TBitmap::SetSize(int width, int height) {
   width_ = width > 0 ? width : 0;
   height_ = height > 0 ? height : 0;
@@ -20,9 +22,7 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
 }  // namespace
 
 bool TBitmap::SaveToFile(const std::string& fileName) const {
-  std::string path = fileName;
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  std::string path = ResolvePath(fileName);
   const uint32_t imageSize = static_cast<uint32_t>(width_) * height_ * 4;
   std::vector<uint8_t> head;
   head.reserve(54);

@@ -12,7 +12,7 @@ class TBitmap {
   int Height() const { return height_; }
   // Row y (0 = top), Width x 4 bytes: B, G, R, A per pixel. y must be 0 .. Height - 1.
   uint8_t* ScanLine(int y) { return pixels_.data() + static_cast<size_t>(y) * width_ * 4; }
-  // Writes a 32-bit BMP file (the name's '\' taken as '/'). False when the file cannot be
+  // Writes a 32-bit BMP file (a logical path, see files.h). False when the file cannot be
   // written; then no file is left behind.
   bool SaveToFile(const std::string& fileName) const;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3dx8.h"
+#include "platform/d3d8/picture.h"
 #include "platform/d3d8/window.h"
 
 namespace {
@@ -635,4 +636,61 @@ TEST(D3D8Adapter, QueriesTheSetupDialogMakes) {
   EXPECT_EQ(d3d->Release(), 0u);
 }
 
+}  // namespace
+
+namespace {
+std::vector<unsigned char> FromBase64(const std::string& s) {
+  static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<unsigned char> out;
+  unsigned buf = 0;
+  int bits = 0;
+  for (char c : s) {
+    size_t v = abc.find(c);
+    if (v == std::string::npos) continue;
+    buf = buf << 6 | static_cast<unsigned>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<unsigned char>(buf >> bits));
+    }
+  }
+  return out;
+}
+
+// Damaged files that the picture reader would mishandle (found by fuzzing) are refused.
+TEST(DecodePicture, RefusesDamagedFilesAndKeepsGoodOnes) {
+  const char* damaged[] = {
+      // A JPEG whose Huffman table claims more than 256 symbols.
+      "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBEYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsO"
+      "CwkJDRENDg8QEBEQCgwSExIQEw8QEBD/wAALCAAIAAgBAREA/8QAFAABAAAAAAAAAAAAAAAAAAAAAP/EABQQAQAAAA"
+      "AAAAAAiQAAAFBORw==",
+      // A PNG with an empty image-data chunk first.
+      "iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAAAAAAAAAAAAElEQVR4nAUAz0DwUQxH/oMBAwNIAAkAAPwlCvYO"
+      "ErFXAAAAAElFTkSuQmCC",
+  };
+  for (const char* b64 : damaged) {
+    auto bytes = FromBase64(b64);
+    int w = -1, h = -1;
+    std::vector<unsigned char> rgba;
+    EXPECT_FALSE(DecodePicture(bytes.data(), bytes.size(), 2048, &w, &h, &rgba));
+    EXPECT_TRUE(rgba.empty());
+  }
+  std::FILE* f =
+      std::fopen((std::string(std::getenv("TARNWICK_FIXTURES") ? std::getenv("TARNWICK_FIXTURES")
+                                                               : "tests/fixtures") +
+                  "/d3d8/rgbw.png")
+                     .c_str(),
+                 "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<unsigned char> png(4096);
+  png.resize(std::fread(png.data(), 1, png.size(), f));
+  std::fclose(f);
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  ASSERT_TRUE(DecodePicture(png.data(), png.size(), 2048, &w, &h, &rgba));
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(rgba.size(), 32u);
+  EXPECT_FALSE(DecodePicture(png.data(), png.size(), 3, &w, &h, &rgba)) << "wider than allowed";
+}
 }  // namespace
