@@ -461,34 +461,34 @@ void Define() {
     int K;
   };
   const floordef floors[13] = {
-      {"floor grey flagstones", 0, {Hex(0x8C8A84), Hex(0x6E6C68), Hex(0x35332F)}, 3},
       {"floor mossy stone",
        0,
        {Hex(0x7E8272), Hex(0x5E6652), Hex(0x2C3022), 0.4, 0.2, 0.08, 0.45},
        3},
       {"floor valley earth", 1, {Hex(0x7A5634), Hex(0x5A3E26), Hex(0x3A2818), 0.5}, 0},
+      {"floor grey flagstones", 0, {Hex(0x8C8A84), Hex(0x6E6C68), Hex(0x35332F)}, 3},
       {"floor ochre limestone",
        0,
        {Hex(0xC49A5C), Hex(0xA87E44), Hex(0x5A4026), 0.3, 0.15, 0.07, 0, Hex(0), 0, Hex(0), 1.5},
        2},
       {"floor pale limestone",
        0,
-       {Hex(0xC8C4B8), Hex(0xA8A498), Hex(0x6A665C), 0.25, 0.12, 0.06},
+       {Hex(0xD2CEC2), Hex(0xB4B0A4), Hex(0x6A665C), 0.25, 0.12, 0.06},
        4},
+      {"floor jade inlay", 2, {Hex(0x2E9A6A), Hex(0x1E6E4A), Hex(0x1A1A18)}, 5},
+      {"floor gold inlay", 2, {Hex(0xE8E4D8), Hex(0xD0CCBE), Hex(0xB8A888)}, 3},
       {"floor granite", 0, {Hex(0x6C7480), Hex(0x505864), Hex(0x2A2E36), 0.45}, 3},
       {"floor snowy granite",
        0,
        {Hex(0x7A8290), Hex(0x5A6270), Hex(0x30343C), 0.4, 0.15, 0.08, 0, Hex(0), 0, Hex(0), 0, 0.5},
        3},
       {"floor terracotta", 2, {Hex(0xB85E34), Hex(0x9A4A28), Hex(0xD8CCB4)}, 4},
-      {"floor jade inlay", 2, {Hex(0x2E9A6A), Hex(0x1E6E4A), Hex(0x1A1A18)}, 5},
+      {"floor whitewash", 0, {Hex(0xE6E0D2), Hex(0xCFC6B2), Hex(0x9A7A58), 0.2, 0.08, 0.07}, 3},
       {"floor basalt seams",
        0,
        {Hex(0x2C2A2C), Hex(0x1C1A1E), Hex(0x100808), 0.35, 0.15, 0.08, 0, Hex(0), 1, Hex(0xE83010)},
        3},
       {"floor obsidian mosaic", 2, {Hex(0x1A1620), Hex(0x8A1414), Hex(0x0C0A0E)}, 6},
-      {"floor white limestone", 2, {Hex(0xE8E4D8), Hex(0xD0CCBE), Hex(0xB8A888)}, 3},
-      {"floor gold plate", 3, {Hex(0xE0AC36), Hex(0xB88420), Hex(0x6A4A12)}, 0},
   };
   for (int i = 0; i < 13; ++i) {
     floordef f = floors[i];
@@ -510,12 +510,12 @@ void Define() {
       };
     } else if (f.Kind == 2) {
       std::vector<rgb> pal;
-      if (i == 7) pal = {Hex(0xB85E34), Hex(0xA8522C), Hex(0xC86E3E)};
-      if (i == 8) pal = {Hex(0x2E9A6A), Hex(0x1E7A52), Hex(0x3EAA7A), Hex(0x238860)};
-      if (i == 10)
+      if (i == 9) pal = {Hex(0xB85E34), Hex(0xA8522C), Hex(0xC86E3E)};
+      if (i == 5) pal = {Hex(0x2E9A6A), Hex(0x1E7A52), Hex(0x3EAA7A), Hex(0x238860)};
+      if (i == 12)
         pal = {Hex(0x1A1620), Hex(0x221C28), Hex(0x8A1414), Hex(0x1A1620), Hex(0x28A8A0)};
-      if (i == 11) pal = {Hex(0xE8E4D8), Hex(0xDCD8CA), Hex(0xECE8DE)};
-      rgb border = i == 8 || i == 11 ? Hex(0xD8A830) : i == 10 ? Hex(0x28A8A0) : Hex(0x8A4020);
+      if (i == 6) pal = {Hex(0xE8E4D8), Hex(0xDCD8CA), Hex(0xECE8DE), Hex(0xE0B040)};
+      rgb border = i == 5 || i == 6 ? Hex(0xD8A830) : i == 12 ? Hex(0x28A8A0) : Hex(0x8A4020);
       fn = [f, pal, border](double u, double v, uint32_t s) {
         return Mosaic(u, v, s, pal, f.K, f.S.Mortar, border);
       };
@@ -556,54 +556,50 @@ void Define() {
        -1,
        0,
        false},
-      {"wall earth masonry",
-       {Hex(0x8A6A48), Hex(0x6A4E34), Hex(0x3A2A1A), 0.5, 0.22},
-       8,
-       -1,
-       0,
-       false},
-      {"wall ochre limestone",
+      {"wall ochre blocks",
        {Hex(0xC29858), Hex(0xA07A42), Hex(0x5A4026), 0.35, 0.15},
        5,
        -1,
        0,
        false},
-      {"wall limestone fret",
-       {Hex(0xC4C0B2), Hex(0xA4A092), Hex(0x5A564C), 0.3, 0.12},
+      {"wall pale limestone",
+       {Hex(0xC4C0B2), Hex(0xA4A092), Hex(0x5A564C), 0.3, 0.12, 0.08, 0, Hex(0), 0, Hex(0), 1.5},
        6,
        0.16,
        0x6A665C,
        false},
-      {"wall jade serpent",
+      {"wall jade frieze",
        {Hex(0x2A8A60), Hex(0x1C6A48), Hex(0x102A20), 0.3, 0.12},
        5,
        0.18,
        0xE0B030,
        false},
-      {"wall granite",
-       {Hex(0x6A7280), Hex(0x4E5664), Hex(0x262A32), 0.45, 0.15, 0.08, 0, Hex(0), 0, Hex(0), 0,
-        0.2},
+      {"wall dark stone gold",
+       {Hex(0x3E3C3A), Hex(0x2C2A28), Hex(0x141210), 0.35, 0.12},
+       5,
+       0.3,
+       0xE0AC30,
+       false},
+      {"wall granite", {Hex(0x6A7280), Hex(0x4E5664), Hex(0x262A32), 0.45, 0.15}, 5, -1, 0, false},
+      {"wall snowy granite",
+       {Hex(0x747C8A), Hex(0x566070), Hex(0x262A32), 0.45, 0.15, 0.08, 0, Hex(0), 0, Hex(0), 0,
+        0.7},
        5,
        -1,
        0,
        false},
-      {"wall terracotta whitewash",
+      {"wall terracotta",
        {Hex(0xB05A32), Hex(0x904828), Hex(0x4A2414), 0.3, 0.12},
        8,
        -1,
        0,
-       true},
+       false},
+      {"wall whitewash", {Hex(0xB05A32), Hex(0x904828), Hex(0x4A2414), 0.3, 0.12}, 8, -1, 0, true},
       {"wall basalt seams",
        {Hex(0x2E2C2E), Hex(0x1E1C20), Hex(0x100808), 0.35, 0.15, 0.09, 0, Hex(0), 1, Hex(0xF03A10)},
        5,
        -1,
        0,
-       false},
-      {"wall purple stone",
-       {Hex(0x4A3A56), Hex(0x342840), Hex(0x1A1420), 0.4, 0.15},
-       6,
-       0.5,
-       0xC02020,
        false},
       {"wall obsidian turquoise",
        {Hex(0x1C1822), Hex(0x120E16), Hex(0x060408), 0.3, 0.1},
@@ -611,20 +607,20 @@ void Define() {
        0.3,
        0x28B0A8,
        false},
-      {"wall white gold",
-       {Hex(0xE6E2D4), Hex(0xCECABA), Hex(0x9A9282), 0.25, 0.08},
-       5,
-       0.14,
-       0xE0AC30,
-       false},
   };
   for (const walldef& w : walls) {
     walldef d = w;
     AddMaterial(std::string(d.Name), 96, 192, [d](double u, double v, uint32_t s) {
       return Courses(u, v, s, d.S, d.Rows, d.Frieze, Hex(d.FriezeC), d.Whitewash);
     });
+    stonestyle top = d.S;
+    if (d.Whitewash) {  // the plaster runs over the top
+      top.Base = Hex(0xE8E2D4);
+      top.Alt = Hex(0xD2C8B2);
+      top.Mortar = Hex(0xA08A6A);
+    }
     AddMaterial(std::string(d.Name) + " top", 96, 96,
-                [d](double u, double v, uint32_t s) { return Capstone(u, v, s, d.S); });
+                [top](double u, double v, uint32_t s) { return Capstone(u, v, s, top); });
   }
 }
 

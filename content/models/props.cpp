@@ -96,11 +96,11 @@ std::vector<builtmodel> BuildProps() {
     out.push_back(std::move(b));
   }
   static const char* floorNames[13] = {
-      "floor grey flagstones", "floor mossy stone",     "floor valley earth",
-      "floor ochre limestone", "floor pale limestone",  "floor granite",
-      "floor snowy granite",   "floor terracotta",      "floor jade inlay",
-      "floor basalt seams",    "floor obsidian mosaic", "floor white limestone",
-      "floor gold plate"};
+      "floor mossy stone",     "floor valley earth",   "floor grey flagstones",
+      "floor ochre limestone", "floor pale limestone", "floor jade inlay",
+      "floor gold inlay",      "floor granite",        "floor snowy granite",
+      "floor terracotta",      "floor whitewash",      "floor basalt seams",
+      "floor obsidian mosaic"};
   for (int i = 0; i < 13; ++i) {
     builtmodel b = Rigid("laatta" + std::to_string(i + 1) + ".exp");
     Slab(b.Mesh, M(floorNames[i]), M(std::string(floorNames[i]) + " side"));
@@ -108,7 +108,7 @@ std::vector<builtmodel> BuildProps() {
   }
   {  // The goal: a sun disc on pale stone, four gold obelisks at the corners.
     builtmodel b = Rigid("maali.exp");
-    Slab(b.Mesh, M("goal"), M("floor white limestone side"));
+    Slab(b.Mesh, M("goal"), M("floor gold inlay side"));
     for (int k = 0; k < 4; ++k) {
       double x = (k & 1) ? 0.42 : -0.42, z = (k & 2) ? 0.42 : -0.42;
       b.Mesh.Lathe(Place(x, 0, z), {{0, 0.05}, {0.3, 0.035}, {0.38, 0.0}}, 4, M("gold"), Pi / 4);
@@ -151,10 +151,9 @@ std::vector<builtmodel> BuildProps() {
     out.push_back(std::move(b));
   }
   static const char* wallNames[12] = {
-      "wall grey blocks",     "wall mossy blocks",         "wall earth masonry",
-      "wall ochre limestone", "wall limestone fret",       "wall jade serpent",
-      "wall granite",         "wall terracotta whitewash", "wall basalt seams",
-      "wall purple stone",    "wall obsidian turquoise",   "wall white gold"};
+      "wall grey blocks", "wall mossy blocks",    "wall ochre blocks", "wall pale limestone",
+      "wall jade frieze", "wall dark stone gold", "wall granite",      "wall snowy granite",
+      "wall terracotta",  "wall whitewash",       "wall basalt seams", "wall obsidian turquoise"};
   for (int i = 0; i < 12; ++i) {
     builtmodel b = Rigid("seina" + std::to_string(i + 1) + ".exp");
     int s = M(wallNames[i]), t = M(std::string(wallNames[i]) + " top");
