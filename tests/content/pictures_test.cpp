@@ -352,7 +352,8 @@ TEST(PicturesTest, TwoRunsWriteIdenticalFiles) {
     if (!e.is_regular_file()) continue;
     std::string rel = fs::relative(e.path(), again).string();
     EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes(GameDir() + "/" + rel)) << rel;
-    ++files;
+    // The atlas's painters also write the set's model files; only the pictures are counted.
+    if (e.path().extension() != ".exp") ++files;
   }
   EXPECT_EQ(files, 7 + 1 + 4 + 1 + 1);
   fs::remove_all(again);
