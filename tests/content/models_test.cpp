@@ -244,6 +244,22 @@ TEST(ModelGeneratorTest, TwoRunsWriteTheSameBytes) {
                         "seina12.exp", "conveyor5.exp", "koriste7s.exp", "textures.png"})
     EXPECT_EQ(ReadBytes(a / f), ReadBytes(b / f)) << f;
   EXPECT_FALSE(ReadBytes(a / "3dhahmobin.exp").empty());
+  // The writer above reads one cached build; the builds themselves repeat too.
+  std::vector<content::builtmodel> x = content::BuildAllModels(), y = content::BuildAllModels();
+  ASSERT_EQ(x.size(), y.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    ASSERT_EQ(x[i].File, y[i].File);
+    ASSERT_EQ(x[i].Mesh.Tris.size(), y[i].Mesh.Tris.size()) << x[i].File;
+    for (size_t t = 0; t < x[i].Mesh.Tris.size(); ++t)
+      for (int k = 0; k < 3; ++k) {
+        const content::vec3 &p = x[i].Mesh.Tris[t].P[k], &q = y[i].Mesh.Tris[t].P[k];
+        ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << x[i].File << " triangle " << t;
+      }
+    ASSERT_EQ(x[i].Poses.size(), y[i].Poses.size());
+    for (size_t p = 0; p < x[i].Poses.size(); ++p)
+      for (size_t b = 0; b < x[i].Poses[p].R.size(); ++b)
+        ASSERT_EQ(x[i].Poses[p].R[b].x, y[i].Poses[p].R[b].x) << x[i].File;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,4 +506,25 @@ TEST_F(ManifestTest, AreaScenesFromTheGameCamera) {
   fs::path out = fs::path(GameDir()).parent_path() / "contact";
   fs::create_directories(out);
   content::WritePng(sheet, (out / "scenes-1024.png").string());
+}
+
+TEST_F(ManifestTest, LabelsStandBeforeTheLoadingStepsTheyCover) {
+  Load(GameDir(), "gfx1024\\");
+  const std::pair<tloadgroup, const char*> steps[] = {
+      {tloadgroup::Songs, ""},
+      {tloadgroup::FirstModels, ""},
+      {tloadgroup::MenuSprites, ""},
+      {tloadgroup::Models2To15, ""},
+      {tloadgroup::Models16To25, ""},
+      {tloadgroup::Models26To46, "Error loading spikes.exp"},
+      {tloadgroup::Models47To51, "Error loading invispot.exp"},
+      {tloadgroup::Models52To61, "Error loading killpot.exp"},
+      {tloadgroup::Models62To91, "Error loading pylvas1.exp"},
+      {tloadgroup::HudSprites, "Error loading pylvas1.exp"},
+      {tloadgroup::Effects0To15, "Error loading pylvas1.exp"},
+      {tloadgroup::Effects16To24, "Error loading pylvas1.exp"}};
+  for (auto [group, label] : steps) {
+    LoadManifestGroup(group, *Graphics, *Sprites, *Audio, Label);
+    EXPECT_EQ(Label, label) << "after group " << int(group);
+  }
 }
