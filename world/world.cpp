@@ -5,6 +5,7 @@
 
 #include "engine/wrapint.h"
 #include "world/players.h"
+#include "world/unit1.h"
 
 tcell World[GridSize][GridSize];
 
@@ -17,7 +18,7 @@ tcell& WorldCell(int32_t x, int32_t z) {
   // Levels are closed by walls, so the border behaves as more wall. Refilled every time so
   // that whatever a caller wrote to it last time is gone.
   OutsideCell = tcell{};
-  OutsideCell.Model = OutsideWallModel;
+  OutsideCell.Model = ModelWall;
   OutsideCell.Solid = true;
   OutsideCell.Occupant = 1;
   OutsideCell.Period = 100;

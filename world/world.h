@@ -26,9 +26,6 @@ struct tcell {
 constexpr int32_t GridSize = 50;
 // The model value of a breakable wall: index 0 is the player's model, which no cell uses.
 constexpr int32_t BreakableMarker = 0;
-// The first wall model (seina1.exp, index 26 in the fixed load order): what lies off the grid.
-constexpr int32_t OutsideWallModel = 26;
-
 // World[x][z]: first index X, second index Z. Only the world's modules touch it.
 extern tcell World[GridSize][GridSize];
 

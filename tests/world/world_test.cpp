@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "world/players.h"
+#include "world/unit1.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(WorldTest, OutsideCellsAreSolidWallsThatForgetWrites) {
     tcell& c = WorldCell(p[0], p[1]);
     EXPECT_TRUE(c.Solid);
     EXPECT_EQ(c.Occupant, 1);
-    EXPECT_EQ(c.Model, OutsideWallModel);
+    EXPECT_EQ(c.Model, ModelWall);
     EXPECT_NE(c.Model, -1);
     EXPECT_NE(c.Model, BreakableMarker);
     EXPECT_EQ(c.Item, 0);
@@ -104,7 +105,7 @@ TEST_F(WorldTest, OutsideCellsAreSolidWallsThatForgetWrites) {
     c.Visible = 2;
     const tcell& again = WorldCell(p[0], p[1]);
     EXPECT_TRUE(again.Solid);
-    EXPECT_EQ(again.Model, OutsideWallModel);
+    EXPECT_EQ(again.Model, ModelWall);
     EXPECT_EQ(again.Occupant, 1);
     EXPECT_EQ(again.Visible, 0);
   }

@@ -1,0 +1,226 @@
+#include "canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+// The stb readers and writers are compiled here, static, with their own warnings silenced.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace content {
+
+static uint64_t HashName(const std::string& s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+picturerng::picturerng(const std::string& name) : state_(HashName(name)) {}
+
+uint64_t picturerng::Next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+double picturerng::Uniform() { return double(Next() >> 11) / double(1ull << 53); }
+double picturerng::Range(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
+int picturerng::Below(int n) { return n <= 0 ? 0 : int(Next() % uint64_t(n)); }
+
+static double Lattice(int x, int y, uint32_t seed) {
+  uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  h ^= h >> 16;
+  return double(h & 0xFFFFFF) / double(0xFFFFFF);
+}
+
+double ValueNoise(double x, double y, uint32_t seed) {
+  double fx = std::floor(x), fy = std::floor(y);
+  int ix = int(fx), iy = int(fy);
+  double tx = x - fx, ty = y - fy;
+  tx = tx * tx * (3 - 2 * tx);
+  ty = ty * ty * (3 - 2 * ty);
+  double a = Lattice(ix, iy, seed), b = Lattice(ix + 1, iy, seed);
+  double c = Lattice(ix, iy + 1, seed), d = Lattice(ix + 1, iy + 1, seed);
+  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+double FractalNoise(double x, double y, uint32_t seed, int octaves) {
+  double sum = 0, amp = 0.5, norm = 0;
+  for (int i = 0; i < octaves; ++i) {
+    sum += amp * ValueNoise(x, y, seed + uint32_t(i) * 101u);
+    norm += amp;
+    amp *= 0.5;
+    x *= 2.03;
+    y *= 2.03;
+  }
+  return sum / norm;
+}
+
+rgb Mix(rgb a, rgb b, double t) {
+  return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t};
+}
+rgb Hex(uint32_t v) {
+  return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
+}
+void SetColour(cairo_t* cr, rgb c, double alpha) {
+  cairo_set_source_rgba(cr, c.R, c.G, c.B, alpha);
+}
+
+canvas::canvas(int w, int h) : Width(w), Height(h) {
+  Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  Cr = cairo_create(Surface);
+}
+canvas::~canvas() {
+  cairo_destroy(Cr);
+  cairo_surface_destroy(Surface);
+}
+
+void SelectFont(cairo_t* cr, const char* family, bool bold, double size, bool italic) {
+  cairo_select_font_face(cr, family, italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, fo);
+  cairo_font_options_destroy(fo);
+}
+
+void AddGrain(cairo_surface_t* s, int x0, int y0, int w, int h, double amount, uint32_t seed,
+              double scale) {
+  cairo_surface_flush(s);
+  int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  for (int y = std::max(0, y0); y < std::min(sh, y0 + h); ++y)
+    for (int x = std::max(0, x0); x < std::min(sw, x0 + w); ++x) {
+      uint32_t* p = reinterpret_cast<uint32_t*>(data + y * stride) + x;
+      uint32_t a = *p >> 24;
+      if (a == 0) continue;
+      double n = scale == 1.0 ? Lattice(x, y, seed) : ValueNoise(x / scale, y / scale, seed);
+      double f = 1.0 + amount * (n - 0.5);
+      uint32_t out = a << 24;
+      for (int sh8 = 0; sh8 < 24; sh8 += 8) {
+        double c = double((*p >> sh8) & 255) * f;
+        c = std::min(double(a), std::max(0.0, c));
+        out |= uint32_t(std::lround(c)) << sh8;
+      }
+      *p = out;
+    }
+  cairo_surface_mark_dirty(s);
+}
+
+rgbaimage ToRgba(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  rgbaimage img;
+  img.Width = cairo_image_surface_get_width(s);
+  img.Height = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  img.Pixels.resize(size_t(img.Width) * img.Height * 4);
+  for (int y = 0; y < img.Height; ++y)
+    for (int x = 0; x < img.Width; ++x) {
+      uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+      uint32_t a = p >> 24;
+      uint8_t* o = &img.Pixels[(size_t(y) * img.Width + x) * 4];
+      for (int i = 0; i < 3; ++i) {
+        uint32_t c = (p >> (16 - 8 * i)) & 255;
+        o[i] = a == 0 ? 0 : uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+      }
+      o[3] = uint8_t(a);
+    }
+  return img;
+}
+
+void WritePng(const rgbaimage& img, const std::string& path) {
+  if (!stbi_write_png(path.c_str(), img.Width, img.Height, 4, img.Pixels.data(), img.Width * 4))
+    throw std::runtime_error("cannot write " + path);
+}
+
+void WritePng(cairo_surface_t* s, const std::string& path) { WritePng(ToRgba(s), path); }
+
+void WriteJpeg(cairo_surface_t* s, const std::string& path, int quality) {
+  rgbaimage img = ToRgba(s);
+  std::vector<uint8_t> rgbpix(size_t(img.Width) * img.Height * 3);
+  for (size_t i = 0; i < size_t(img.Width) * img.Height; ++i)
+    for (int c = 0; c < 3; ++c) rgbpix[i * 3 + c] = img.Pixels[i * 4 + c];
+  if (!stbi_write_jpg(path.c_str(), img.Width, img.Height, 3, rgbpix.data(), quality))
+    throw std::runtime_error("cannot write " + path);
+}
+
+rgbaimage ReadImage(const std::string& path) {
+  rgbaimage img;
+  int n = 0;
+  unsigned char* p = stbi_load(path.c_str(), &img.Width, &img.Height, &n, 4);
+  if (!p) {
+    img.Width = img.Height = 0;
+    return img;
+  }
+  img.Pixels.assign(p, p + size_t(img.Width) * img.Height * 4);
+  stbi_image_free(p);
+  return img;
+}
+
+double TextAdvance(cairo_t* cr, const std::string& text) {
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text.c_str(), &e);
+  return e.x_advance;
+}
+
+double DrawTitleText(cairo_t* cr, const std::string& text, double x, double y,
+                     const titlestyle& st) {
+  cairo_save(cr);
+  SelectFont(cr, st.Family, true, st.Size);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  double adv = TextAdvance(cr, text);
+  // Shadow: the outlined shape, offset and dark.
+  cairo_new_path(cr);
+  cairo_move_to(cr, x + st.ShadowOffset, y + st.ShadowOffset);
+  cairo_text_path(cr, text.c_str());
+  cairo_set_source_rgba(cr, 0, 0, 0, st.ShadowAlpha);
+  cairo_set_line_width(cr, st.OutlineWidth * 2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke_preserve(cr);
+  cairo_fill(cr);
+  // Outline under the fill.
+  cairo_move_to(cr, x, y);
+  cairo_text_path(cr, text.c_str());
+  SetColour(cr, st.Outline);
+  cairo_set_line_width(cr, st.OutlineWidth * 2);
+  cairo_stroke_preserve(cr);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, y - fe.ascent * 0.8, 0, y);
+  cairo_pattern_add_color_stop_rgb(g, 0, st.Top.R, st.Top.G, st.Top.B);
+  cairo_pattern_add_color_stop_rgb(g, 1, st.Bottom.R, st.Bottom.G, st.Bottom.B);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  // A thin light edge along the top of the letters.
+  cairo_move_to(cr, x, y - 1);
+  cairo_text_path(cr, text.c_str());
+  cairo_set_source_rgba(cr, 1, 1, 0.9, 0.25);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+  return adv;
+}
+
+}  // namespace content

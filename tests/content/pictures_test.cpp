@@ -1,0 +1,310 @@
+// The generated pictures: sizes, the atlas's fixed pieces, the font's glyph boxes, the story
+// pages' plain patches, the atlas region API and byte-identical output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "generator.h"
+#include "pictures/atlas.h"
+#include "pictures/canvas.h"
+#include "pictures/font.h"
+#include "pictures/screens.h"
+#include "pictures/story.h"
+
+namespace fs = std::filesystem;
+using namespace content;
+
+namespace {
+
+std::string TempDir(const std::string& name) {
+  fs::path p =
+      fs::temp_directory_path() / ("tarnwick_pictures_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p.string();
+}
+
+// One generated tree for all the checks of this file.
+const std::string& GameDir() {
+  static std::string dir = [] {
+    std::string d = TempDir("tree");
+    for (const char* g : {"gfx", "textures", "manual"}) Generators().at(g)(d);
+    return d;
+  }();
+  return dir;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+uint8_t Alpha(const rgbaimage& img, int x, int y) { return img.At(x, y)[3]; }
+
+}  // namespace
+
+TEST(PicturesTest, EveryPictureHasTheSizeTheGameCutsFrom) {
+  struct {
+    const char* file;
+    int w, h;
+  } cases[] = {{"gfx/mainmenu.jpg", 1024, 512},      {"gfx/choosecharacter.jpg", 1024, 512},
+               {"gfx/shopping.jpg", 1024, 512},      {"gfx/chooselevel.jpg", 1024, 512},
+               {"gfx/completed.jpg", 1024, 512},     {"gfx/escape.jpg", 1024, 512},
+               {"gfx/funeral.jpg", 1024, 512},       {"gfx/testfont.png", 256, 128},
+               {"gfx/intro1.png", 1024, 1024},       {"gfx/intro2.png", 1024, 1024},
+               {"gfx/intro3.png", 1024, 1024},       {"gfx/intro4.png", 1024, 1024},
+               {"gfx1024/textures.png", 1024, 1024}, {"gfx2048/textures.png", 2048, 2048}};
+  for (auto& c : cases) {
+    rgbaimage img = ReadImage(GameDir() + "/" + c.file);
+    EXPECT_EQ(img.Width, c.w) << c.file;
+    EXPECT_EQ(img.Height, c.h) << c.file;
+  }
+  EXPECT_GT(fs::file_size(GameDir() + "/manual.pdf"), 10000u);
+  EXPECT_EQ(ReadBytes(GameDir() + "/manual.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST(PicturesTest, ScreenPicturesAreScenesNotFlatColour) {
+  for (const char* f : {"mainmenu", "choosecharacter", "shopping", "chooselevel", "completed",
+                        "escape", "funeral"}) {
+    rgbaimage img = ReadImage(GameDir() + "/gfx/" + f + ".jpg");
+    ASSERT_EQ(img.Width, ScreenCanvasWidth) << f;
+    std::set<uint32_t> colours;
+    for (int y = 0; y < ScreenPictureHeight; y += 7)
+      for (int x = 0; x < ScreenPictureWidth; x += 7) {
+        const uint8_t* p = img.At(x, y);
+        colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+      }
+    EXPECT_GT(colours.size(), 150u) << f;
+  }
+}
+
+TEST(PicturesTest, AtlasFixedPiecesSitAtTheGamesRectangles) {
+  // The rectangles the game cuts, as its sprite table gives them.
+  struct {
+    bool big;
+    const char* file;
+    atlasrect icons[6], start, white;
+  } sets[] = {
+      {false,
+       "gfx1024/textures.png",
+       {{512, 256, 125, 80},
+        {637, 336, 125, 80},
+        {637, 256, 125, 80},
+        {512, 416, 125, 80},
+        {512, 336, 125, 80},
+        {637, 416, 125, 80}},
+       {513, 794, 47, 19},
+       {517, 769, 1, 1}},
+      {true,
+       "gfx2048/textures.png",
+       {{1024, 512, 250, 160},
+        {1274, 672, 250, 160},
+        {1274, 512, 250, 160},
+        {1024, 832, 250, 160},
+        {1024, 672, 250, 160},
+        {1274, 832, 250, 160}},
+       {1027, 1589, 93, 38},
+       {1029, 1537, 1, 1}},
+  };
+  for (auto& s : sets) {
+    const atlaslayout& L = AtlasLayout(s.big);
+    rgbaimage img = ReadImage(GameDir() + "/" + s.file);
+    ASSERT_EQ(img.Width, L.Size);
+    for (int i = 0; i < 6; ++i) {
+      const atlasrect& r = s.icons[i];
+      EXPECT_EQ(L.ShopIcons[i].X, r.X);
+      EXPECT_EQ(L.ShopIcons[i].Y, r.Y);
+      EXPECT_EQ(L.ShopIcons[i].W, r.W);
+      EXPECT_EQ(L.ShopIcons[i].H, r.H);
+      // The pictures touch: a transparent border inside each keeps filtering from reading
+      // the neighbour; the inside holds a picture.
+      int opaque = 0;
+      for (int y = r.Y; y < r.Y + r.H; ++y)
+        for (int x = r.X; x < r.X + r.W; ++x) {
+          bool border = x < r.X + 2 || x >= r.X + r.W - 2 || y < r.Y + 2 || y >= r.Y + r.H - 2;
+          if (border) {
+            ASSERT_EQ(Alpha(img, x, y), 0) << s.file << " icon " << i << " at " << x << "," << y;
+          } else if (Alpha(img, x, y) == 255) {
+            ++opaque;
+          }
+        }
+      EXPECT_GT(opaque, r.W * r.H / 8) << s.file << " icon " << i;
+    }
+    // The white texel in the middle of a white block of at least 3 by 3.
+    EXPECT_EQ(L.White.X, s.white.X);
+    EXPECT_EQ(L.White.Y, s.white.Y);
+    for (int y = s.white.Y - 1; y <= s.white.Y + 1; ++y)
+      for (int x = s.white.X - 1; x <= s.white.X + 1; ++x)
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(img.At(x, y)[c], 255) << s.file << x << "," << y;
+    // The start mark: drawn inside its rectangle, with a clear edge.
+    const atlasrect& m = s.start;
+    EXPECT_EQ(L.StartMark.X, m.X);
+    EXPECT_EQ(L.StartMark.Y, m.Y);
+    int ink = 0;
+    for (int y = m.Y; y < m.Y + m.H; ++y)
+      for (int x = m.X; x < m.X + m.W; ++x) {
+        bool edge = x == m.X || x == m.X + m.W - 1 || y == m.Y || y == m.Y + m.H - 1;
+        if (edge) {
+          ASSERT_EQ(Alpha(img, x, y), 0) << s.file << " start mark";
+        }
+        if (Alpha(img, x, y) > 128) ++ink;
+      }
+    EXPECT_GT(ink, m.W * m.H / 6);
+  }
+}
+
+TEST(PicturesTest, AtlasRegionsKeepClearOfFixedPiecesAndEachOther) {
+  for (bool big : {false, true}) {
+    textureatlas atlas(big);
+    PaintFixedAtlasPieces(atlas);
+    const atlaslayout& L = atlas.Layout();
+    std::vector<atlasrect> fixed(std::begin(L.ShopIcons), std::end(L.ShopIcons));
+    fixed.push_back(L.StartMark);
+    fixed.push_back(L.WhiteBlock);
+    std::vector<atlasrect> got;
+    // A mix of sizes, as model textures would ask for, until the atlas is nearly full.
+    const int sizes[][2] = {{256, 256}, {128, 64}, {300, 40}, {64, 64}, {200, 180}, {32, 300}};
+    for (int i = 0; i < 40; ++i) {
+      int w = sizes[i % 6][0] * atlas.Scale(), h = sizes[i % 6][1] * atlas.Scale();
+      atlasrect r;
+      try {
+        r = atlas.Reserve(w, h, 4);
+      } catch (const std::runtime_error&) {
+        break;
+      }
+      ASSERT_EQ(r.W, w);
+      ASSERT_GE(r.X, 4);
+      ASSERT_GE(r.Y, 4);
+      ASSERT_LE(r.Right() + 4, atlas.Size());
+      ASSERT_LE(r.Bottom() + 4, atlas.Size());
+      atlasrect withGutter{r.X - 4, r.Y - 4, r.W + 8, r.H + 8};
+      for (auto& f : fixed) ASSERT_FALSE(withGutter.Overlaps(f));
+      for (auto& o : got) ASSERT_FALSE(withGutter.Overlaps(o));
+      got.push_back(r);
+    }
+    EXPECT_GT(got.size(), 10u);
+    EXPECT_THROW(atlas.Reserve(atlas.Size(), atlas.Size()), std::runtime_error);
+
+    // Painting a region reaches exactly that region, and the fixed pieces stay as they were.
+    atlasrect r = got[0];
+    cairo_t* cr = atlas.Paint(r);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    rgbaimage img = ToRgba(atlas.Surface());
+    EXPECT_EQ(img.At(r.X, r.Y)[0], 255);
+    EXPECT_EQ(img.At(r.Right() - 1, r.Bottom() - 1)[3], 255);
+    EXPECT_EQ(img.At(r.Right(), r.Y)[3], 0);
+    EXPECT_EQ(img.At(L.White.X, L.White.Y)[1], 255);
+  }
+  // The same requests give the same regions.
+  textureatlas a(false), b(false);
+  for (int i = 0; i < 5; ++i) {
+    atlasrect ra = a.Reserve(100 + i * 30, 90), rb = b.Reserve(100 + i * 30, 90);
+    EXPECT_EQ(ra.X, rb.X);
+    EXPECT_EQ(ra.Y, rb.Y);
+  }
+}
+
+TEST(PicturesTest, FontGlyphsStayInTheirBoxesAndShareTopLineAndBaseline) {
+  rgbaimage img = ReadImage(GameDir() + "/gfx/testfont.png");
+  ASSERT_EQ(img.Width, FontPictureWidth);
+  ASSERT_EQ(img.Height, FontPictureHeight);
+  std::vector<int> owner(size_t(img.Width) * img.Height, -1);
+  for (int i = 0; i < 91; ++i) {
+    const glyphbox& b = FontGlyphBoxes[i];
+    ASSERT_LE(b.Left + b.Width, img.Width);
+    ASSERT_LE(b.Top + b.Height, img.Height);
+    for (int y = b.Top; y < b.Top + b.Height; ++y)
+      for (int x = b.Left; x < b.Left + b.Width; ++x) owner[size_t(y) * img.Width + x] = i;
+  }
+  for (int y = 0; y < img.Height; ++y)
+    for (int x = 0; x < img.Width; ++x) {
+      const uint8_t* p = img.At(x, y);
+      ASSERT_EQ(p[0] & p[1] & p[2], 255) << "white everywhere";
+      if (owner[size_t(y) * img.Width + x] < 0) {
+        ASSERT_EQ(p[3], 0) << "ink outside a box at " << x << "," << y;
+      }
+    }
+  auto firstInkRow = [&](char c) {
+    const glyphbox& b = FontGlyphBoxes[c - 32];
+    for (int y = 0; y < b.Height; ++y)
+      for (int x = 0; x < b.Width; ++x)
+        if (Alpha(img, b.Left + x, b.Top + y) > 64) return y;
+    return -1;
+  };
+  auto lastInkRow = [&](char c) {
+    const glyphbox& b = FontGlyphBoxes[c - 32];
+    for (int y = b.Height - 1; y >= 0; --y)
+      for (int x = 0; x < b.Width; ++x)
+        if (Alpha(img, b.Left + x, b.Top + y) > 64) return y;
+    return -1;
+  };
+  // Tall letters and capitals start on the box's top line (the game puts every glyph's top
+  // at the text's y); letters without descenders end on one shared baseline.
+  for (char c : std::string("bdhklABEHTZ0158(")) EXPECT_LE(firstInkRow(c), 1) << c;
+  int base = lastInkRow('H');
+  EXPECT_GE(base, 12);
+  for (char c : std::string("AEHKLMNTXZ147mnx")) EXPECT_EQ(lastInkRow(c), base) << c;
+  for (char c : std::string("gpqy")) EXPECT_GT(lastInkRow(c), base + 2) << c;
+  // Lower-case letters sit lower than capitals.
+  EXPECT_GT(firstInkRow('x'), firstInkRow('X') + 2);
+  // The life icon fills its box; the space and the one-pixel boxes stay empty.
+  EXPECT_LE(firstInkRow('^'), 3);
+  EXPECT_GE(lastInkRow('^'), 12);
+  for (char c : std::string(" $&@")) EXPECT_EQ(firstInkRow(c), -1) << c;
+}
+
+TEST(PicturesTest, StoryPiecesLieInsideTheirPagesAndPatchesArePlain) {
+  rgbaimage pages[5];
+  for (int f = 1; f <= 4; ++f) {
+    pages[f] = ReadImage(GameDir() + "/gfx/intro" + std::to_string(f) + ".png");
+    ASSERT_EQ(pages[f].Width, StoryPageSize);
+  }
+  std::set<int> numbers;
+  for (auto& p : StoryPieces) {
+    numbers.insert(p.Picture);
+    ASSERT_GE(p.Left, 0);
+    ASSERT_LE(p.Left + p.Width, StoryPageSize) << p.Picture;
+    ASSERT_LE(p.Top + p.Height, StoryPageSize) << p.Picture;
+    // Every piece shows something.
+    int ink = 0;
+    for (int y = p.Top; y < p.Top + p.Height; ++y)
+      for (int x = p.Left; x < p.Left + p.Width; ++x) ink += Alpha(pages[p.File], x, y) > 128;
+    EXPECT_GT(ink, p.Width * p.Height / 5) << "picture " << p.Picture;
+  }
+  EXPECT_EQ(numbers.size(), 33u);
+  EXPECT_FALSE(numbers.count(25));
+  EXPECT_FALSE(numbers.count(32));
+  // The 2 x 2 patches are stretched over the whole screen: one colour over the patch and a
+  // margin round it, so filtering never picks up a neighbour.
+  for (int n : {StoryPanelPatch, StoryFadePatch}) {
+    const storypiece* p = nullptr;
+    for (auto& s : StoryPieces)
+      if (s.Picture == n) p = &s;
+    ASSERT_NE(p, nullptr);
+    const rgbaimage& img = pages[p->File];
+    const uint8_t* ref = img.At(p->Left, p->Top);
+    EXPECT_EQ(ref[3], 255);
+    for (int y = std::max(0, p->Top - StoryPatchMargin); y < p->Top + p->Height + StoryPatchMargin;
+         ++y)
+      for (int x = p->Left - StoryPatchMargin; x < p->Left + p->Width + StoryPatchMargin; ++x)
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(img.At(x, y)[c], ref[c]) << n << " at " << x << "," << y;
+  }
+}
+
+TEST(PicturesTest, TwoRunsWriteIdenticalFiles) {
+  std::string again = TempDir("again");
+  for (const char* g : {"gfx", "textures", "manual"}) Generators().at(g)(again);
+  for (auto& e : fs::recursive_directory_iterator(GameDir())) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = fs::relative(e.path(), GameDir()).string();
+    EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes(again + "/" + rel)) << rel;
+  }
+  fs::remove_all(again);
+}
