@@ -1,56 +1,22 @@
 #include "engine/fastdisk.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
-namespace {
-
-std::string LowerCase(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-// The logical path with "/" separators; falls back to a same-folder name that differs only
-// in letter case when the exact one is missing.
-std::filesystem::path FindOnDisk(const std::string& fileName) {
-  std::string p = fileName;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  std::filesystem::path path(p);
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec) || p.empty()) return path;
-  std::filesystem::path folder = path.parent_path();
-  const std::string wanted = LowerCase(path.filename().string());
-  std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
-  std::filesystem::path best;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    // The sorted-first match, so the choice is the same on every machine.
-    if (LowerCase(name) == wanted && (best.empty() || name < best.filename().string()))
-      best = it->path();
-  }
-  return best.empty() ? path : (folder.empty() ? best.filename() : folder / best.filename());
-}
-
-}  // namespace
-
-std::string DiskPath(const std::string& fileName) { return FindOnDisk(fileName).string(); }
+#include "platform/win32/files.h"
 
 std::vector<uint8_t> LoadFileBytes(const std::string& fileName) {
-  const std::filesystem::path path = FindOnDisk(fileName);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    throw EFOpenError("Cannot open file \"" + fileName + "\".");
+  const std::string path = ResolvePath(fileName);
+  if (!FileExists(path)) throw EInOutError("Cannot open file \"" + fileName + "\".", ENOENT);
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\".");
+  if (!in) throw EInOutError("Cannot open file \"" + fileName + "\".", errno);
   const std::streamoff size = in.tellg();
-  if (size < 0) throw EFOpenError("Cannot read file \"" + fileName + "\".");
+  if (size < 0) throw EInOutError("Cannot read file \"" + fileName + "\".", errno);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   in.seekg(0);
   if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-    throw EFOpenError("Cannot read file \"" + fileName + "\".");
+    throw EInOutError("Cannot read file \"" + fileName + "\".", errno);
   return bytes;
 }
 
@@ -97,5 +63,5 @@ void SaveFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw EFOpenError("Cannot create file \"" + path + "\".");
+  if (!out) throw EInOutError("Cannot create file \"" + path + "\".", errno);
 }

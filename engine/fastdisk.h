@@ -4,29 +4,21 @@
 // short or forged file ends its load with EReadError instead of reading past the data.
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-// A file that cannot be opened or read.
-class EFOpenError : public std::runtime_error {
+#include "platform/win32/errors.h"
+
+// A file whose contents are not what its reader expects (short, or counts that do not fit): a
+// file error like one that cannot be opened, so it reaches the same handlers.
+class EReadError : public EInOutError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EReadError(const std::string& message) : EInOutError(message, 0) {}
 };
 
-// A file whose contents are not what its reader expects (short, or counts that do not fit).
-class EReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Reads the whole file named by a logical game path ("gfx1024\guide.exp"; "\" separates
-// folders). When the exact name does not exist, a name in the same folder that differs only
-// in letter case is taken. Throws EFOpenError when there is no such file or it cannot be read.
+// Reads the whole file named by a logical game path ("gfx1024\guide.exp"), matched in letter
+// case as the file layer does. Throws EInOutError when it cannot be opened or read.
 std::vector<uint8_t> LoadFileBytes(const std::string& fileName);
-// The path on disk of a logical game path: "\" becomes "/", and a missing name is matched
-// case-insensitively in its folder as above; the plain translation when nothing matches.
-std::string DiskPath(const std::string& fileName);
 
 // A read position in a file's bytes; the bytes must outlive the stream.
 struct tfaststream {
@@ -49,5 +41,5 @@ void WriteBytes(std::string& out, const void* data, size_t count);
 void WriteInt(std::string& out, int32_t value);
 void WriteString(std::string& out, const std::string& value);
 
-// Writes bytes to a real path (the generator's output); throws EFOpenError on failure.
+// Writes bytes to a real path (the generator's output); throws EInOutError on failure.
 void SaveFileBytes(const std::string& path, const std::string& bytes);

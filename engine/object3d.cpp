@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/matrix.h"
+#include "engine/wrapint.h"
 #include "platform/win32/msgbox.h"
 
 t3dobjects* Objects3D = nullptr;
@@ -41,7 +42,7 @@ D3DXMATRIX Identity() {
 // Loads a picture into entry->Texture; returns the result of the loading call.
 HRESULT LoadTexture(ttexture* entry, const std::string& fileName) {
   IDirect3DTexture8* texture = nullptr;
-  const HRESULT hr = D3DXCreateTextureFromFileA(ObjectDevice, DiskPath(fileName).c_str(), &texture);
+  const HRESULT hr = D3DXCreateTextureFromFileA(ObjectDevice, fileName.c_str(), &texture);
   entry->Texture = SUCCEEDED(hr) ? texture : nullptr;
   return hr;
 }
@@ -113,8 +114,8 @@ int32_t td2dsprites::AddSprite(const std::string& fileName, int32_t left, int32_
   s->Top = top;
   s->Width = width;
   s->Height = height;
-  s->Right = left + width;
-  s->Bottom = top + height;
+  s->Right = WrapAdd(left, width);
+  s->Bottom = WrapAdd(top, height);
   s->Texture = TextureCache->Get(fileName);
   s->Mask = new tspritemask;
   s->Mask->Width = width;
@@ -135,8 +136,8 @@ void td2dsprites::ReplaceSprite(int32_t index, const std::string& fileName, int3
   s->Top = top;
   s->Width = width;
   s->Height = height;
-  s->Right = left + width;
-  s->Bottom = top + height;
+  s->Right = WrapAdd(left, width);
+  s->Bottom = WrapAdd(top, height);
   // Straight into the shared entry, which keeps its name; a failure stays silent.
   if (s->Texture) LoadTexture(s->Texture, fileName);
 }
@@ -245,7 +246,8 @@ void SaveExp(const std::string& path, const texpfile& file) {
 // Models
 
 t3dobject::t3dobject(IDirect3DDevice8* device) : AttachMatrix(Identity()) {
-  if (device != ObjectDevice) Hold(ObjectDevice, device);
+  // Tools pose models without a device; they leave the game's device alone.
+  if (device && device != ObjectDevice) Hold(ObjectDevice, device);
 }
 
 t3dobject::~t3dobject() {

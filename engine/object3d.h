@@ -135,9 +135,10 @@ struct texpfile {
 // per bone, and (skinned only; the rigid reader ignores them) the two used bone indices of each
 // vertex below the bone count. Throws EReadError naming the fault otherwise.
 texpfile DecodeExp(const uint8_t* data, size_t size, bool skinned);
-// The exact bytes the reader reads. Throws EReadError for a model the reader would refuse.
+// The exact bytes the reader reads. Throws EReadError for a model the skinned reader would
+// refuse (so every file it writes loads both ways).
 std::string EncodeExp(const texpfile& file);
-// EncodeExp written to a real path; throws EFOpenError when the file cannot be written.
+// EncodeExp written to a real path; throws EInOutError when the file cannot be written.
 void SaveExp(const std::string& path, const texpfile& file);
 
 // ---------------------------------------------------------------------------------------------
@@ -145,12 +146,13 @@ void SaveExp(const std::string& path, const texpfile& file);
 
 class t3dobject {
  public:
-  // The device becomes ObjectDevice; no texture; the next-draw stage states at their defaults.
+  // The device becomes ObjectDevice (a nil device, for posing without drawing, leaves it as it
+  // is); no texture; the next-draw stage states at their defaults.
   explicit t3dobject(IDirect3DDevice8* device);
   virtual ~t3dobject();
 
   // Fill the model from an .exp file (a logical path) as a rigid or a skinned model. A file
-  // that cannot be opened throws EFOpenError, a damaged one EReadError, and a vertex buffer
+  // that cannot be opened throws EInOutError, a damaged one EReadError, and a vertex buffer
   // that cannot be made EAbort; the texture is taken from TextureCache under the model's
   // folder + "\" + the stored name.
   void LoadRigidExp(const std::string& fileName);

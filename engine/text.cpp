@@ -5,10 +5,6 @@
 #include "engine/wrapint.h"
 #include "platform/win32/clock.h"
 
-// The display mode also belongs to the settings; these are only the defaults a build without
-// them links with.
-__attribute__((weak)) int32_t ScreenWidth = 1024;
-__attribute__((weak)) int32_t ScreenHeight = 768;
 float LayoutScaleX = 1.0f;
 float LayoutScaleY = 1.0f;
 int32_t FontBase = 0;
@@ -117,7 +113,8 @@ void DrawOutlinedText(int32_t x, int32_t y, const std::string& text, int32_t alp
   static const int32_t offsets[8][2] = {{-1, -1}, {-1, 1}, {1, 1},  {1, -1},
                                         {-1, 0},  {1, 0},  {0, -1}, {0, 1}};
   for (const auto& o : offsets)
-    DrawTextSpaced(x + o[0], y + o[1], text, alpha, outlineColour, base, cursor, size);
+    DrawTextSpaced(WrapAdd(x, o[0]), WrapAdd(y, o[1]), text, alpha, outlineColour, base, cursor,
+                   size);
   DrawTextSpaced(x, y, text, alpha, colour, base, cursor, size);
 }
 

@@ -6,9 +6,8 @@
 #include <string>
 
 #include "engine/object3d.h"
+#include "engine/settings.h"  // ScreenWidth, ScreenHeight: the display mode in use
 
-// The display mode's size in pixels (defaults 1024 x 768), chosen in the setup dialog.
-extern int32_t ScreenWidth, ScreenHeight;
 // ScreenWidth / 1600 and ScreenHeight / 1200, set once by the game flow at its start (1.0
 // until then).
 extern float LayoutScaleX, LayoutScaleY;

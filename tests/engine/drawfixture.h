@@ -12,6 +12,9 @@
 #include "engine/object3d.h"
 #include "platform/win32/msgbox.h"
 
+// Helpers of the drawing tests, kept apart from other tests' helpers in the same program.
+namespace drawingtest {
+
 struct Rgb {
   int r, g, b;
 };
@@ -121,3 +124,5 @@ class DrawTest : public ::testing::Test {
   std::vector<uint32_t> Pixels;
   std::vector<MessageBoxRecord> Boxes;
 };
+
+}  // namespace drawingtest

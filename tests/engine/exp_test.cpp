@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace drawingtest;
+
 class ExpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,7 +101,13 @@ TEST_F(ExpTest, RigidLoadDropsWeightsAndBoneIndices) {
   EXPECT_FLOAT_EQ(m.RigidVertices[3].v, 0.6f);
   EXPECT_EQ(Device.Log.front(), "VB 224 16 274");  // V x 32, 0x112
   EXPECT_EQ(std::memcmp(Device.LastBuffer->Bytes.data(), m.RigidVertices.data(), 224), 0);
-  // Both models share the one texture entry; the texture was never loaded again.
+  // The same file loaded twice gives two independent models.
+  Objects3D->LoadRigid(&Device, Folder.Logical("tile.exp"));
+  ASSERT_EQ(Objects3D->Items.size(), 3u);
+  EXPECT_NE(Objects3D->Items[2]->VertexBuffer, m.VertexBuffer);
+  Objects3D->Items[2]->Bones[0].rx = 1;
+  EXPECT_EQ(m.Bones[0].rx, 0);
+  // The models share the one texture entry; the texture was never loaded again.
   EXPECT_EQ(Objects3D->Items[1]->Texture, m.Texture);
   EXPECT_EQ(TextureCache->Items.size(), 1u);
 }
@@ -122,7 +130,7 @@ TEST_F(ExpTest, MissingFileAndLetterCase) {
   KnownTexture(Folder.Logical("skin.png"));
   // The game was made for a file system that ignores letter case.
   EXPECT_NO_THROW(Objects3D->LoadRigid(&Device, Folder.Logical("guide.EXP")));
-  EXPECT_THROW(Objects3D->LoadRigid(&Device, Folder.Logical("nothere.exp")), EFOpenError);
+  EXPECT_THROW(Objects3D->LoadRigid(&Device, Folder.Logical("nothere.exp")), EInOutError);
   // The failed load's entry stays in the list, unread.
   ASSERT_EQ(Objects3D->Items.size(), 2u);
   EXPECT_EQ(Objects3D->Items[1]->VertexCount, 0);

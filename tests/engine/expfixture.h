@@ -10,6 +10,9 @@
 #include "engine/object3d.h"
 #include "gtest/gtest.h"
 
+// Helpers of the drawing tests, kept apart from other tests' helpers in the same program.
+namespace drawingtest {
+
 // A fresh empty folder under the system's temporary folder, removed with the object.
 class TempFolder {
  public:
@@ -103,3 +106,5 @@ inline void ExpectMatrixNear(const D3DXMATRIX& actual, const float (&expected)[4
     for (int c = 0; c < 4; ++c)
       EXPECT_NEAR(actual.m[r][c], expected[r][c], tolerance) << "row " << r << " column " << c;
 }
+
+}  // namespace drawingtest

@@ -6,6 +6,9 @@
 
 #include "platform/d3d8/d3d8.h"
 
+// Helpers of the drawing tests, kept apart from other tests' helpers in the same program.
+namespace drawingtest {
+
 class FakeVertexBuffer final : public IDirect3DVertexBuffer8 {
  public:
   explicit FakeVertexBuffer(UINT length) : Bytes(length) {}
@@ -109,3 +112,5 @@ class FakeDevice final : public IDirect3DDevice8 {
   bool FailLocks = false;
   ULONG Refs = 1;
 };
+
+}  // namespace drawingtest

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace drawingtest;
+
 class ModelsDrawTest : public DrawTest {
  protected:
   // Identity view and projection: world x, y in -1..1 map straight onto the screen; lighting

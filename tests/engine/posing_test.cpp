@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace drawingtest;
+
 constexpr float R = 0.70710678f;  // cos and sin of pi/4
 
 class PosingTest : public ::testing::Test {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace drawingtest;
+
 // The fixtures folder from the environment, or beside this source file.
 std::string Fixture(const std::string& name) {
   const char* root = std::getenv("TARNWICK_FIXTURES");

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace drawingtest;
+
 // How many pixel centres a run of len pixels from a whole-pixel edge covers.
 int Covered(double len) { return static_cast<int>(std::ceil(len - 0.5)); }
 
