@@ -1,0 +1,100 @@
+#pragma once
+// The built-in levels as the level file stores them, and the checker that proves a level sound
+// and solvable. The generator runs the checker before it writes a level; the content tests
+// run it again on the written files.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace content {
+
+// One cell as the file stores it: element type E, creature M, item I, channel C, trap period
+// F, trap counter start X, variant (or conveyor direction) O.
+struct LevelCell {
+  int64_t E = 2, M = -1, I = -1, C = 0, F = 0, X = 0, O = 0;
+};
+
+// Element types of the level file.
+enum : int64_t {
+  ElHole = 0,
+  ElFloor = 1,
+  ElWall = 2,
+  ElSpikes = 3,
+  ElPlate = 4,
+  ElDoor = 5,
+  ElHidden = 6,
+  ElBreakable = 7,
+  ElCrumble = 8,
+  ElPad = 9,
+  ElPlateArrow = 10,
+  ElPlateRock = 11,
+  ElTimedRock = 12,
+  ElTimedArrow = 13,
+  ElConveyor = 14,
+  ElTeleport = 15,
+  ElPillar = 16,
+  ElGoal = 17
+};
+// Creature codes (M) and item codes (I) of the level file; -1 is written for "none".
+enum : int64_t { MonZombie = 0, MonWarrior = 1, MonGhost = 2, MonBlob = 5, MonNone = -1 };
+enum : int64_t {
+  ItInvincible = 0,
+  ItBless = 1,
+  ItHealth = 2,
+  ItInvisible = 3,
+  ItKillAll = 4,
+  ItLife = 5,
+  ItSpeed = 6,
+  ItTreasure1 = 7,
+  ItTreasure2 = 8,
+  ItTreasure3 = 9,
+  ItDecoFirst = 10,
+  ItDecoLast = 16,
+  ItNone = -1
+};
+
+// Model family sizes the variants must fit.
+constexpr int FloorVariants = 13, WallVariants = 12, PillarVariants = 5;
+
+// A whole level: header values and the 50 by 50 cells, Cells[x][z] with z = 49 the top row
+// of the file.
+struct LevelData {
+  std::string Title, Id, Ag, Creator, Music;
+  int64_t SX = 0, SY = 0;
+  std::array<std::array<LevelCell, 50>, 50> Cells{};
+};
+
+// Reads a level file the way the game does: the header line's title and Id through Between,
+// the document through LoadHeaderAndScrambled, every element by exact name. Returns false with
+// a reason when the file cannot be read or lacks an element or a number.
+// (Once the game's level loader exists, a second reader going through it into the world grid
+// belongs beside this one; the checker below only needs LevelData.)
+bool ReadLevelFile(const std::string& path, LevelData& level, std::string& reason,
+                   std::string* headerTitle = nullptr, std::string* headerId = nullptr);
+
+// What the checker found.
+struct CheckReport {
+  std::vector<std::string> Faults;  // empty when the level is sound and solvable
+  int StatesVisited = 0;
+  int TreasuresReachable = 0, Treasures = 0;
+  // The level's cells from the top row down, '+' where the player can stand, else '#' for
+  // walls, '_' for holes, '.' for other cells: a maintainer's view of what the search found.
+  std::vector<std::string> Sketch;
+};
+
+// Rounds a player should bring to clear the level's zombies (16) and warriors (32; their
+// shield catches shots from the front).
+int RoundsNeeded(const LevelData& level);
+
+// The money a player surely has on entering area `area` (0-based) minus what arming costs,
+// and whether that leaves a pistol with rounds to spare for every creature of the areas up to
+// this one. roundsUpTo is RoundsNeeded summed over all levels of areas 0..area.
+bool AreaCanArm(int area, int roundsUpTo);
+
+// Proves level sound (values in range, channels paired, closed by walls) and solvable from
+// its start under conservative movement rules. armed says whether the player can own a gun
+// with rounds here (AreaCanArm).
+CheckReport CheckLevel(const LevelData& level, bool armed);
+
+}  // namespace content

@@ -1,0 +1,264 @@
+// The built-in levels: every written lvl/NN.dat is read back as the game reads it and proven
+// sound and solvable; the checker itself is shown to refuse broken levels.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/sharedvalues.h"
+#include "levelcheck.h"
+#include "levelwriter.h"
+
+namespace {
+
+using namespace content;
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Two(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", n);
+  return b;
+}
+
+// Generates the levels once into a scratch folder for the whole suite.
+class BuiltInLevels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Dir = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                    ("tarnwick-levels-" + std::to_string(::getpid())));
+    std::filesystem::remove_all(*Dir);
+    try {
+      GenerateLevels(Dir->string());
+    } catch (const std::exception& e) {
+      Failure = new std::string(e.what());
+    }
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(*Dir);
+    delete Dir;
+    delete Failure;
+    Failure = nullptr;
+  }
+  void SetUp() override {
+    if (Failure) FAIL() << *Failure;
+  }
+  static std::string File(int n) { return (*Dir / "lvl" / (Two(n) + ".dat")).string(); }
+  static std::filesystem::path* Dir;
+  static std::string* Failure;
+};
+std::filesystem::path* BuiltInLevels::Dir = nullptr;
+std::string* BuiltInLevels::Failure = nullptr;
+
+TEST_F(BuiltInLevels, EveryFileReadsBackSoundAndSolvable) {
+  std::vector<LevelData> levels(LevelCount);
+  for (int n = 1; n <= LevelCount; ++n) {
+    std::string reason, title, id;
+    ASSERT_TRUE(ReadLevelFile(File(n), levels[size_t(n - 1)], reason, &title, &id))
+        << "level " << n << ": " << reason;
+    const LevelData& l = levels[size_t(n - 1)];
+    // The level list's view of line 1 agrees with the document, and the official check holds.
+    EXPECT_EQ(title, l.Title) << n;
+    EXPECT_FALSE(title.empty()) << n;
+    EXPECT_EQ(id, OfficialLevelIds[size_t(n - 1)]) << n;
+    EXPECT_EQ(l.Id, id) << n;
+    EXPECT_EQ(l.Ag, l.Id) << n;
+    EXPECT_EQ(l.Music.rfind("Level", 0), 0u) << n;
+  }
+  int rounds = 0;
+  for (int area = 0; area < 8; ++area) {
+    for (int n = area * 10; n < area * 10 + 10; ++n) rounds += RoundsNeeded(levels[size_t(n)]);
+    const bool armed = AreaCanArm(area, rounds);
+    EXPECT_EQ(armed, area > 0) << "area " << area + 1;
+    for (int n = area * 10; n < area * 10 + 10; ++n) {
+      CheckReport r = CheckLevel(levels[size_t(n)], armed);
+      std::string faults;
+      for (auto& f : r.Faults) faults += "\n  " + f;
+      EXPECT_TRUE(r.Faults.empty()) << "level " << n + 1 << ":" << faults;
+    }
+  }
+}
+
+TEST(OfficialLevelIds, DistinctAndWellFormed) {
+  std::set<std::string_view> ids(OfficialLevelIds.begin(), OfficialLevelIds.end());
+  EXPECT_EQ(ids.size(), size_t(OfficialLevelCount));
+  for (auto id : OfficialLevelIds) {
+    EXPECT_EQ(id.size(), 23u);
+    EXPECT_EQ(id.find_first_not_of("0123456789"), std::string_view::npos);
+  }
+}
+
+TEST_F(BuiltInLevels, GenerationIsByteIdenticalAndMatchesTheBuiltData) {
+  const auto again = *Dir / "again";
+  GenerateLevels(again.string());
+  const char* game = std::getenv("TARNWICK_GAME_DIR");
+  const bool built = game && std::filesystem::exists(std::filesystem::path(game) / "lvl/01.dat");
+  for (int n = 1; n <= LevelCount; ++n) {
+    const std::string a = Slurp(File(n));
+    EXPECT_EQ(a, Slurp(again / "lvl" / (Two(n) + ".dat"))) << n;
+    if (built) {
+      EXPECT_EQ(a, Slurp(std::filesystem::path(game) / "lvl" / (Two(n) + ".dat"))) << n;
+    }
+  }
+}
+
+// The set is a game: every cell kind, creature and item of the file format appears somewhere,
+// and titles are distinct.
+TEST_F(BuiltInLevels, EveryKindAppears) {
+  std::set<int64_t> elements, creatures, items;
+  std::set<std::string> titles;
+  for (int n = 1; n <= LevelCount; ++n) {
+    LevelData l;
+    std::string reason;
+    ASSERT_TRUE(ReadLevelFile(File(n), l, reason)) << reason;
+    titles.insert(l.Title);
+    for (auto& column : l.Cells)
+      for (const LevelCell& c : column) {
+        elements.insert(c.E);
+        creatures.insert(c.M);
+        items.insert(c.I);
+      }
+  }
+  EXPECT_EQ(titles.size(), size_t(LevelCount));
+  for (int64_t e = 0; e <= 17; ++e) EXPECT_TRUE(elements.count(e)) << "element " << e;
+  for (int64_t m : {MonZombie, MonWarrior, MonGhost, MonBlob}) EXPECT_TRUE(creatures.count(m)) << m;
+  for (int64_t i = 0; i <= 16; ++i) EXPECT_TRUE(items.count(i)) << "item " << i;
+}
+
+// --- the checker refuses what it must ------------------------------------------------------
+
+std::vector<std::string> Faults(const std::string& text, bool armed = false) {
+  return CheckLevel(ParseLevelDescription(text, 1), armed).Faults;
+}
+bool Solvable(const std::string& map, bool armed = false, const std::string& legend = "") {
+  return Faults("title: T\nintent: test\n" + legend + "map:\n" + map, armed).empty();
+}
+
+TEST(LevelChecker, MovementRules) {
+  struct Case {
+    const char* what;
+    const char* legend;
+    const char* map;
+    bool armed, solvable;
+  } cases[] = {
+      {"a plain walk", "", "#####\n#S.G#\n#####\n", false, true},
+      {"a wall in the way", "", "#####\n#S#G#\n#####\n", false, false},
+      {"a jump over two holes", "", "#######\n#S__.G#\n#######\n", false, true},
+      {"three holes are too far", "", "########\n#S___.G#\n########\n", false, false},
+      {"no diagonal jumps", "", "#####\n#S__#\n#_#_#\n#_.G#\n#####\n", false, false},
+      {"a door opens by its plate", "a = plate 1\nD = door 1\n", "#######\n#Sa.DG#\n#######\n",
+       false, true},
+      {"a door stays shut without its plate reached", "a = plate 1\nD = door 1\n",
+       "#######\n#S.DGa#\n#######\n", false, false},
+      {"a hidden wall rises behind its plate", "a = plate 1\nH = hidden 1\n",
+       "######\n#SHaG#\n######\n", false, true},
+      {"a hidden wall cuts the way", "a = plate 1\nH = hidden 1\n",
+       "########\n#S__aHG#\n########\n", false, false},
+      {"a crumbling floor can be crossed once", "", "######\n#S==G#\n######\n", false, true},
+      {"a crumbling floor cannot be used twice", "a = plate 1\nD = door 1\n",
+       "#########\n#GD.S####\n####=####\n####_####\n####_####\n####=####\n####a####\n"
+       "#########\n",
+       false, false},
+      {"crumbled cells are leapfrogged on the way back", "a = plate 1\nD = door 1\n",
+       "##########\n#GDS===a##\n##########\n", false, true},
+      {"a zombie blocks the player without a gun", "", "#####\n#SzG#\n#####\n", false, false},
+      {"a zombie is shot with a gun", "", "#####\n#SzG#\n#####\n", true, true},
+      {"a blob always blocks", "", "#####\n#SxG#\n#####\n", true, false},
+      {"a breakable wall needs a gun", "", "#####\n#SBG#\n#####\n", false, false},
+      {"a teleport carries over a wall", "t = teleport 1\n", "########\n#St#.tG#\n########\n",
+       false, true},
+      {"a staircase of six spike cells is too long", "",
+       "#######\n#S*####\n##**###\n###**##\n####*G#\n#######\n", false, false},
+      {"three spike cells are survived", "", "#######\n#S***G#\n#######\n", false, true},
+      {"a rock lane is crossed at right angles", "r = timedrock 80\n",
+       "#######\n###r###\n#S...G#\n###.###\n#######\n", false, true},
+      {"a fast rock trap cannot be crossed", "r = timedrock 30\n",
+       "#######\n###r###\n#S...G#\n###.###\n#######\n", false, false},
+      {"stones from two traps close the gaps between them", "r = timedrock 80\n",
+       "#######\n###r###\n#S...G#\n###r###\n#######\n", false, false},
+      {"two slow traps leave room to cross", "r = timedrock 130\n",
+       "#######\n###r###\n#S...G#\n###r###\n#######\n", false, true},
+      {"a goal in a rock lane cannot be reached", "r = timedrock 80\n",
+       "########\n#r....G#\n#####.##\n#S....##\n########\n", false, false},
+      {"a belt is walked along", "", "#######\n#S>>>G#\n#######\n", false, true},
+      {"belts toward holes are not walked across", "",
+       "#########\n#S.vvv.G#\n###___###\n#########\n", false, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Solvable(c.map, c.armed, c.legend), c.solvable) << c.what;
+}
+
+TEST(LevelChecker, SoundnessFaults) {
+  struct Case {
+    const char* what;
+    const char* legend;
+    const char* map;
+    const char* fault;
+  } cases[] = {
+      {"door without plate", "D = door 1\n", "#####\n#SDG#\n#####\n", "no plate for channel 1"},
+      {"plate without target", "a = plate 1\n", "#####\n#SaG#\n#####\n", "plate acts on nothing"},
+      {"lone teleport", "t = teleport 3\n", "#####\n#StG#\n#####\n", "teleport without a partner"},
+      {"floor variant too big", "f = floor variant 13\n", "#####\n#SfG#\n#####\n",
+       "variant out of range"},
+      {"wall variant too big", "W = wall variant 12\n", "#####\n#S.G#\n##W##\n",
+       "variant out of range"},
+      {"treasure beyond reach", "", "#######\n#S.G#$#\n#######\n", "treasure out of reach"},
+      {"a zombie that reaches an unarmed player", "", "#######\n#S.G..#\n##...z#\n#######\n",
+       "a creature can reach the player"},
+      {"a fast timed trap", "r = timedarrow 5\n", "#####\n#S.G#\n##r##\n",
+       "timed trap period too short"},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    for (auto& f : Faults(std::string("title: T\nintent: test\n") + c.legend + "map:\n" + c.map))
+      all += f + "\n";
+    EXPECT_NE(all.find(c.fault), std::string::npos) << c.what << ": " << all;
+  }
+}
+
+TEST(LevelChecker, TheBorderMustBeClosed) {
+  LevelData l = ParseLevelDescription("title: T\nintent: x\nmap:\n#####\n#S.G#\n#####\n", 1);
+  ASSERT_TRUE(CheckLevel(l, false).Faults.empty());
+  l.Cells[0][20].E = ElFloor;
+  auto faults = CheckLevel(l, false).Faults;
+  ASSERT_FALSE(faults.empty());
+  EXPECT_NE(faults[0].find("the border is open"), std::string::npos);
+}
+
+TEST(LevelChecker, ReaderRefusesIncompleteFiles) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tarnwick-badlevel-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  LevelData good = ParseLevelDescription("title: T\nintent: x\nmap:\n#####\n#S.G#\n#####\n", 1);
+  const std::string text = LevelFileText(good, 1);
+  struct Case {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      {"no second line", text.substr(0, text.find("\r\n") + 2)},
+      {"no file body at all", ""},
+  };
+  for (auto& c : cases) {
+    std::ofstream(dir / "bad.dat", std::ios::binary) << c.content;
+    LevelData l;
+    std::string reason;
+    EXPECT_FALSE(ReadLevelFile((dir / "bad.dat").string(), l, reason)) << c.what;
+  }
+  std::ofstream(dir / "good.dat", std::ios::binary) << text;
+  LevelData l;
+  std::string reason;
+  EXPECT_TRUE(ReadLevelFile((dir / "good.dat").string(), l, reason)) << reason;
+  EXPECT_EQ(l.Cells[int(good.SX)][int(49 - good.SY)].E, ElFloor);
+  EXPECT_FALSE(ReadLevelFile((dir / "missing.dat").string(), l, reason));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
