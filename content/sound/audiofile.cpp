@@ -189,24 +189,32 @@ Decoded DecodeOgg(const std::vector<uint8_t>& bytes) {
       return Decoded{};
     }
     if (n == 0) break;
-    for (long i = 0; i < n; ++i)
-      for (int c = 0; c < d.channels; ++c) d.samples.push_back(pcm[c][i]);
+    size_t at = d.samples.size();
+    d.samples.resize(at + static_cast<size_t>(n) * d.channels);
+    float* out = d.samples.data() + at;
+    for (int c = 0; c < d.channels; ++c) {
+      const float* in = pcm[c];
+      for (long i = 0; i < n; ++i) out[i * d.channels + c] = in[i];
+    }
   }
   ov_clear(&vf);
   return d;
 }
 
 double PeakOf(const Decoded& d) {
-  double p = 0;
-  for (float x : d.samples) p = std::max(p, static_cast<double>(std::fabs(x)));
+  const float* x = d.samples.data();
+  float p = 0;
+  for (size_t i = 0, n = d.samples.size(); i < n; ++i) p = std::max(p, std::fabs(x[i]));
   return p;
 }
 
 double RmsDbOf(const Decoded& d) {
-  if (d.samples.empty()) return -200;
+  const size_t n = d.samples.size();
+  if (n == 0) return -200;
+  const float* x = d.samples.data();
   double s = 0;
-  for (float x : d.samples) s += static_cast<double>(x) * x;
-  s /= static_cast<double>(d.samples.size());
+  for (size_t i = 0; i < n; ++i) s += static_cast<double>(x[i]) * x[i];
+  s /= static_cast<double>(n);
   return s > 0 ? 10 * std::log10(s) : -200;
 }
 
@@ -214,17 +222,30 @@ Seam SeamOf(const Decoded& d) {
   const size_t n = d.Frames();
   const int c = d.channels;
   if (n < 2) return {0, 0};
+  const float* x = d.samples.data();
   auto step = [&](size_t a, size_t b) {
-    double m = 0;
-    for (int k = 0; k < c; ++k)
-      m = std::max(m, static_cast<double>(std::fabs(d.samples[b * c + k] - d.samples[a * c + k])));
+    float m = 0;
+    for (int k = 0; k < c; ++k) m = std::max(m, std::fabs(x[b * c + k] - x[a * c + k]));
     return m;
   };
-  std::vector<float> steps(n - 1);
-  for (size_t i = 0; i + 1 < n; ++i) steps[i] = static_cast<float>(step(i, i + 1));
-  size_t at = (steps.size() * 999) / 1000;
-  std::nth_element(steps.begin(), steps.begin() + at, steps.end());
-  return {step(n - 1, 0), steps[at]};
+  // The percentile from a fine histogram of the steps (they lie in [0, 2]); the bin's
+  // upper edge errs on the generous side by at most 1/32768.
+  constexpr int kBins = 65536;
+  std::vector<uint32_t> hist(kBins, 0);
+  uint32_t* h = hist.data();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    float m = 0;
+    for (int k = 0; k < c; ++k) m = std::max(m, std::fabs(x[(i + 1) * c + k] - x[i * c + k]));
+    ++h[std::min(static_cast<int>(m * (kBins / 2)), kBins - 1)];
+  }
+  const uint64_t want = static_cast<uint64_t>(n - 1) * 999 / 1000;
+  uint64_t seen = 0;
+  int bin = 0;
+  for (; bin < kBins; ++bin) {
+    seen += hist[bin];
+    if (seen > want) break;
+  }
+  return {step(n - 1, 0), (bin + 1) / (kBins / 2.0)};
 }
 
 }  // namespace content::sound

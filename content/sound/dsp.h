@@ -11,6 +11,8 @@ namespace content::sound {
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
+// The loudness every song is brought to (dB RMS over both channels).
+constexpr double kSongRmsDb = -15.5;
 
 // Our own generator (splitmix64), seeded per asset from its name so that changing one
 // asset never moves the random choices of another.

@@ -32,6 +32,8 @@ Buffer Partials(double seconds, const std::vector<double>& hz, const std::vector
       v += amp[k] * std::exp(-t / decay[k]) * std::sin(kTwoPi * hz[k] * t);
     out[i] = static_cast<float>(v * std::min(1.0, t / 0.0007));
   }
+  // Whatever still rings at the end fades out instead of stopping with a click.
+  FadeEdges(out, 0, static_cast<int>(out.size() * 3 / 10));
   return out;
 }
 
@@ -276,24 +278,28 @@ Buffer Shell(Rng&, double base, double second) {
 Buffer Crack(Rng& rng) {
   // A floor gives way: a sharp crack, crumbling grit and a low settling rumble.
   Buffer out(Len(0.7));
-  Biquad hp, lp, lp2;
+  Biquad hp, lp, lp2, gritBand;
   hp.HighPass(1500, 0.7);
   lp.LowPass(180, 0.7);
   lp2.LowPass(220, 0.7);
+  gritBand.BandPass(2200, 1.2);
   std::vector<double> grains;
-  for (int k = 0; k < 40; ++k) grains.push_back(0.02 + rng.Unit() * rng.Unit() * 0.55);
+  for (int k = 0; k < 40; ++k) grains.push_back(0.03 + rng.Unit() * rng.Unit() * 0.55);
   std::sort(grains.begin(), grains.end());
   size_t g = 0;
   double grain = 0;
+  OnePole grainEnv;
+  grainEnv.Set(400);
   for (size_t i = 0; i < out.size(); ++i) {
     double t = T(i), n = rng.Signed();
     while (g < grains.size() && grains[g] <= t) {
-      grain += 0.4 + rng.Unit() * 0.6;
+      grain += (0.3 + rng.Unit() * 0.5) * std::exp(-t / 0.3);
       ++g;
     }
-    grain *= 0.995;
-    double v = hp.Run(n) * 2.0 * std::exp(-t / 0.012) + hp.Run(n) * 0.0 + n * grain * 0.5 +
-               lp2.Run(lp.Run(n)) * 6.0 * std::min(1.0, t / 0.05) * std::exp(-t / 0.25);
+    grain *= 0.9975;
+    double smoothGrain = grainEnv.Run(grain);
+    double v = hp.Run(n) * 2.2 * std::exp(-t / 0.01) + gritBand.Run(n) * smoothGrain * 1.2 +
+               lp2.Run(lp.Run(n)) * 9.0 * std::min(1.0, t / 0.04) * std::exp(-t / 0.22);
     out[i] = static_cast<float>(v * std::min(1.0, t / 0.0004));
   }
   return out;

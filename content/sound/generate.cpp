@@ -40,7 +40,8 @@ std::string CheckSong(const std::string& file, const Decoded& d) {
   if (sec < 60 || sec > 150) why << file << ": " << sec << " s long, not 60 to 150 s; ";
   if (peak >= 0.999) why << file << ": clips (peak " << Db(peak) << " dBFS); ";
   if (peak < DbGain(-6)) why << file << ": too quiet (peak " << Db(peak) << " dBFS); ";
-  if (rms < -20 || rms > -14) why << file << ": loudness " << rms << " dB RMS, not about -16.5; ";
+  if (std::fabs(rms - kSongRmsDb) > 2)
+    why << file << ": loudness " << rms << " dB RMS, not about " << kSongRmsDb << "; ";
   if (seam.jump > seam.normalStep)
     why << file << ": loop seam jumps " << seam.jump << ", more than a normal step "
         << seam.normalStep << "; ";

@@ -97,9 +97,12 @@ std::vector<float> LogDrum(double hz, double vel, Rng& rng) {
 std::vector<float> Pluck(double hz, double hold, double vel, Rng& rng) {
   double ring = std::clamp(hold + 1.2, 0.6, 3.0);
   std::vector<float> out(Samples(ring));
-  size_t period = std::max<size_t>(2, static_cast<size_t>(kRate / hz));
-  double frac = kRate / hz - static_cast<double>(period);
-  std::vector<double> line(period + 2);
+  // The loop delays by the line's length, less half a sample for the two-point average,
+  // plus the all-pass's fraction; the fraction is kept in [0.1, 1.1) for a steady tuning.
+  const double want = kRate / hz;
+  const size_t period = std::max<size_t>(2, static_cast<size_t>(want + 0.4));
+  const double frac = want + 0.5 - static_cast<double>(period);
+  std::vector<double> line(period);
   // A pick excitation: noise, softened for quieter notes.
   OnePole soft;
   soft.Set(2000 + 6000 * vel);

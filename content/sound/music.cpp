@@ -74,7 +74,7 @@ const SongSpec kSongs[] = {
     {"Level12.ogg", 50, &kPhrygian, &kPhrygian, 128, 4, Inst::Horn, Inst::PanFlute, Inst::Marimba,
      1, 1, 6, false, true, false, "1 2 1 2 1 7 6 2", "4 3 2 1 4 3 7 2", "6 7 1 1 6 7 2 2",
      "IABACF"},
-    {"Level13.ogg", 46, &kMajor, &kMajor, 110, 4, Inst::Horn, Inst::Ocarina, Inst::Marimba, 1, 3, 7,
+    {"Level13.ogg", 46, &kMajor, &kMajor, 116, 4, Inst::Horn, Inst::Ocarina, Inst::Marimba, 0, 1, 9,
      true, false, true, "1 5 6 3 4 1 4 5", "4 5 3 6 2 5 1 5", "6 4 1 5 6 4 2 5", "IABACF"},
 };
 
@@ -140,12 +140,12 @@ class Composer {
     return {h[d % 7], h[(d + 2) % 7], h[(d + 4) % 7]};
   }
 
-  // MIDI note of melody-scale index i (0 = the tonic two octaves above the bass tonic).
+  // MIDI note of melody-scale index i (0 = the tonic an octave above the bass tonic).
   int MelodyNote(int i) const {
     const auto& m = *s_.melody;
     int n = static_cast<int>(m.size());
     int oct = (i >= 0) ? i / n : -((-i + n - 1) / n);
-    return s_.root + 24 + 12 * oct + m[((i % n) + n) % n];
+    return s_.root + 12 + 12 * oct + m[((i % n) + n) % n];
   }
 
   bool InChord(int i, const std::vector<int>& chord) const {
@@ -174,10 +174,9 @@ class Composer {
     const char* r3 = pick(three ? kRhythm3 : kRhythm4, three ? 6 : 8);
     const char* cad = pick(three ? kCadence3 : kCadence4, three ? 2 : 3);
     const char* rhythm[8] = {r1, r2, r1, cad, r1, r2, slow ? r2 : r3, cad};
-    uint64_t motifSeed[8];
+    // Bars that share a seed share a melodic shape (over their own chords).
     uint64_t a = rng.Next(), b = rng.Next(), c = rng.Next();
-    uint64_t seeds[8] = {a, b, a, c, a, b, rng.Next(), c};
-    std::copy(seeds, seeds + 8, motifSeed);
+    const uint64_t motifSeed[8] = {a, b, a, c, a, b, rng.Next(), c};
     int n = static_cast<int>(s_.melody->size());
     int home = n;  // the tonic an octave above the tune's base
     int cur = home + rng.Below(3);
@@ -208,12 +207,13 @@ class Composer {
         bool last = (bar == 7) && (st + len >= steps_ || r[st + len] == '.');
         if (bar == 7 && (last || len >= 8)) {
           // The cadence comes home to the tonic nearest the current note.
+          // (or to the chord tone nearest it when the last chord leads back to the top).
           int best = home;
           for (int k = -2; k <= 2; ++k)
             if (std::abs(home + k * n - cur) < std::abs(best - cur)) best = home + k * n;
-          cur = best;
+          cur = InChord(best, chord) ? best : NearestChordTone(best, chord, motif);
         }
-        cur = std::clamp(cur, home - 3, home + n + 4);
+        cur = std::clamp(cur, home - 3, home + n + 2);
         double vel = (strong ? 0.9 : 0.72) + rng.Signed() * 0.05;
         out.push_back({bar * steps_ + st, len, MelodyNote(cur), vel});
       }
@@ -330,6 +330,17 @@ std::vector<float> Render(const SongSpec& s) {
     if (sec == 'F') playTune(comp.Harmonise(tuneA), s.answer, t0, answer, 0);
     if (sec == 'B') playTune(tuneB, s.answer, t0, answer, 0);
     if (sec == 'C') playTune(tuneC, s.lead, t0, lead, 0);
+    if (sec == 'I' && s.lead == Inst::Horn) {
+      // A horn call over the intro's second half: fifth, fifth, fifth, octave; then a
+      // falling answer that lands on the tonic as the theme begins.
+      const int fifth = s.root + 19, top = s.root + 24, third = s.root + 12 + comp.Chord(1)[1];
+      const Event call[] = {{0, 2, fifth, 0.8},    {2, 1, fifth, 0.7},   {3, 1, fifth, 0.75},
+                            {4, 8, top, 0.95},     {spb, 3, fifth, 0.8}, {spb + 4, 4, third, 0.8},
+                            {spb + 8, 6, top, 0.9}};
+      for (const auto& e : call)
+        play(Inst::Horn, e.midi, t0 + (2 * spb + e.step) * stepSec, e.len * stepSec * 0.9, e.vel,
+             answer);
+    }
     for (int b = 0; b < len; ++b) {
       const double tb = t0 + b * spb * stepSec;
       const double barSec = spb * stepSec;
@@ -423,29 +434,18 @@ std::vector<float> Render(const SongSpec& s) {
           char c = pat[st % n];
           if (c < '1' || c > '9') continue;
           double vel = (c - '0') / 9.0 * scale * (0.92 + 0.08 * rng.Unit());
-          play(inst, 0, tb + st * stepSec, 0.05, vel, t);
-          (void)hz;
-        }
-      };
-      auto hitsHz = [&](const char* pat, Inst inst, double hz, const Track& t, double scale) {
-        size_t n = std::strlen(pat);
-        for (int st = 0; st < spb && n; ++st) {
-          char c = pat[st % n];
-          if (c < '1' || c > '9') continue;
-          double vel = (c - '0') / 9.0 * scale * (0.92 + 0.08 * rng.Unit());
           std::vector<float> note =
               RenderNote(inst, hz * (1.0 + 0.02 * rng.Signed()), 0.05, vel, rng);
           mix.Add(note, std::max(0.0, tb + st * stepSec + human() * 0.5), t);
         }
       };
-      (void)hits;
       double quiet = drums == 1 ? 0.6 : 1.0;
-      if (drums >= 2 || b % 2 == 0) hitsHz(kit.frame, Inst::FrameDrum, 72, frame, quiet);
-      hitsHz(kit.shaker, Inst::Shaker, 5200, shaker, quiet);
+      if (drums >= 2 || b % 2 == 0) hits(kit.frame, Inst::FrameDrum, 72, frame, quiet);
+      hits(kit.shaker, Inst::Shaker, 5200, shaker, quiet);
       if (drums >= 2) {
-        hitsHz(kit.rattle, Inst::Rattle, 3400, rattle, 1.0);
-        hitsHz(kit.clap, Inst::Clap, 1700, clap, 1.0);
-        if (!fill) hitsHz(kit.log, Inst::LogDrum, kit.logHz, logd, 1.0);
+        hits(kit.rattle, Inst::Rattle, 3400, rattle, 1.0);
+        hits(kit.clap, Inst::Clap, 1700, clap, 1.0);
+        if (!fill) hits(kit.log, Inst::LogDrum, kit.logHz, logd, 1.0);
       }
       if (fill) {
         for (int st = spb / 2; st < spb; ++st) {
@@ -461,8 +461,8 @@ std::vector<float> Render(const SongSpec& s) {
 
   // Reverb the sends, then fold everything past the loop's end back onto its start: the
   // song's own end rings on into its beginning exactly as it would when looped.
-  Reverb(mix.sl_, mix.sr_, 0.84, 0.25);
-  const float wet = 0.9f;
+  Reverb(mix.sl_, mix.sr_, 0.86, 0.25);
+  const float wet = 1.6f;
   std::vector<float> left(loop), right(loop);
   for (size_t i = 0; i < loop + tail; ++i) {
     size_t j = i % loop;
@@ -473,7 +473,7 @@ std::vector<float> Render(const SongSpec& s) {
   double sum = 0;
   for (size_t i = 0; i < loop; ++i) sum += left[i] * left[i] + right[i] * right[i];
   double rms = std::sqrt(sum / (2.0 * loop));
-  double gain = rms > 0 ? DbGain(-16.5) / rms : 1.0;
+  double gain = rms > 0 ? DbGain(kSongRmsDb) / rms : 1.0;
   for (size_t i = 0; i < loop; ++i) {
     left[i] = static_cast<float>(left[i] * gain);
     right[i] = static_cast<float>(right[i] * gain);

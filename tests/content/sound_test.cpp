@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "sound/dsp.h"
+#include "sound/instruments.h"
 
 namespace snd = content::sound;
 
@@ -18,7 +18,9 @@ namespace {
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes(std::filesystem::exists(p) ? std::filesystem::file_size(p) : 0);
+  f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 snd::Decoded StereoLoop(double hz, size_t frames, double amp) {
@@ -162,5 +164,70 @@ TEST(GeneratedSounds, EveryFileOfSndPassesItsChecks) {
     snd::Decoded d = snd::DecodeWav(ReadAll(snddir / file));
     ASSERT_EQ(d.channels, 1);
     EXPECT_EQ(snd::CheckEffect(file, d), "");
+  }
+}
+
+TEST(SoundFiles, SongCheckCatchesEachFault) {
+  // A loop of whole cycles at music-like loudness, with a sparse louder click per second
+  // so its peak sits well above its average, as in a song.
+  auto song = [](double seconds, double hz, double amp) {
+    snd::Decoded d = StereoLoop(hz, static_cast<size_t>(seconds * snd::kRate), amp);
+    for (size_t i = snd::kRate; i < d.samples.size(); i += 2 * snd::kRate)
+      d.samples[i] = d.samples[i + 1] = 0.8f;
+    return d;
+  };
+  struct Case {
+    const char* fault;
+    snd::Decoded d;
+    const char* expect;  // part of the message, or empty for a good song
+  };
+  snd::Decoded clipped = song(61, 441, 0.24);
+  clipped.samples[1000] = 1.0f;
+  Case cases[] = {
+      {"none", song(61, 441, 0.24), ""},
+      {"too short", song(50, 441, 0.24), "not 60 to 150 s"},
+      {"clipped", clipped, "clips"},
+      {"too quiet", song(61, 441, 0.02), "loudness"},
+      {"cut mid-cycle", song(61, 437.3, 0.24), "loop seam"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    std::string why = snd::CheckSong("test.ogg", c.d);
+    if (*c.expect)
+      EXPECT_NE(why.find(c.expect), std::string::npos) << why;
+    else
+      EXPECT_EQ(why, "");
+  }
+}
+
+// Every pitched instrument sounds the note it is asked for (within a few cents), so the
+// parts of a song agree with one another.
+TEST(SoundInstruments, PitchedInstrumentsPlayInTune) {
+  using snd::Inst;
+  // (The marimba's strong 3.93 partial is inharmonic by design, so a period measure does
+  // not apply to it.)
+  const Inst pitched[] = {Inst::PanFlute, Inst::Ocarina, Inst::Pluck,
+                          Inst::Bass,     Inst::Pad,     Inst::Horn};
+  for (Inst inst : pitched) {
+    for (double hz : {196.0, 440.0, 659.3}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(inst) << " at " << hz << " Hz");
+      snd::Rng rng(7);
+      std::vector<float> v = snd::RenderNote(inst, hz, 0.6, 0.8, rng);
+      const size_t from = snd::kRate / 10, span = 8192;
+      ASSERT_GT(v.size(), from + span + snd::kRate / 100);
+      auto corr = [&](int lag) {
+        double acc = 0;
+        for (size_t i = from; i < from + span; ++i) acc += v[i] * v[i + lag];
+        return acc;
+      };
+      int expect = static_cast<int>(snd::kRate / hz + 0.5), best = expect;
+      for (int lag = expect * 95 / 100; lag <= expect * 105 / 100 + 1; ++lag)
+        if (corr(lag) > corr(best)) best = lag;
+      // Parabolic interpolation between the neighbouring lags.
+      double a = corr(best - 1), b = corr(best), c = corr(best + 1);
+      double lag = best + 0.5 * (a - c) / (a - 2 * b + c);
+      double cents = 1200 * std::log2(snd::kRate / lag / hz);
+      EXPECT_LT(std::fabs(cents), 8.0);
+    }
   }
 }
