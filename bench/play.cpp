@@ -59,12 +59,6 @@ std::string Level(const std::function<std::vector<std::string>(int, int)>& cell)
   return s + "</Da></Lv>";
 }
 
-void ClearCreatures() {
-  for (tcreature* c : Creatures) delete c;
-  Creatures.clear();
-  PlayLinkCalls.clear();
-}
-
 size_t Walk(const tnode* n) {
   size_t sum = n->Text.size();
   for (const tnode* c : n->Children) sum += Walk(c);

@@ -214,8 +214,8 @@ void ItemStep(int32_t cx, int32_t cz) {
       int32_t scratch = 0;
       TakePotion(cx, cz, ModelPotionKill, f.PotionCount, scratch, 0, false);
       for (int32_t i = int32_t(Creatures.size()) - 1; i >= 0; i--) {
-        tcreature* c = Creatures[size_t(i)];
-        if (CreatureSeen(c) &&
+        tcreature* c = Creatures[size_t(i)].get();
+        if (CreatureSeen(*c) &&
             (c->DeathModel == ModelZombieDead || c->DeathModel == ModelWarriorDead ||
              c->DeathModel == ModelGhostDead)) {
           c->Die(c->Dir);

@@ -193,9 +193,9 @@ TEST_F(InteractTest, PickUpParticleDrawsInOrder) {
   });
   World[25][25].Item = 4;
   ItemStep(25, 25);
-  EXPECT_EQ(draws, (std::vector<int32_t>{41, 61, 41, 360, 360, 360}));
+  EXPECT_EQ(draws, (std::vector<int32_t>{41, 61, 41, 360, 360, 360, 101}));  // then the scale
   ASSERT_EQ(Calls("AddParticle"), 1);
-  EXPECT_EQ(PlayLinkCalls.back().Dir, ModelPotionSpeed);
+  EXPECT_EQ(Particles.back().Model, ModelPotionSpeed);
 }
 
 TEST_F(InteractTest, KillAllTakesSeenMonstersOnly) {
@@ -207,7 +207,6 @@ TEST_F(InteractTest, KillAllTakesSeenMonstersOnly) {
   AddStone(3, 14, 10, 0);
   AddArrow(3, 15, 10);
   for (int x = 10; x <= 15; x++) World[x][10].Visible = 2;
-  PlayLinkCalls.clear();
   World[25][25].Item = 8;
   ItemStep(25, 25);
   EXPECT_EQ(form.PotionCount, 1);
@@ -217,9 +216,10 @@ TEST_F(InteractTest, KillAllTakesSeenMonstersOnly) {
   EXPECT_EQ(Creatures[1]->X, 13.0f);
   EXPECT_EQ(Creatures[2]->X, 14.0f);
   EXPECT_EQ(Creatures[3]->X, 15.0f);
-  // Walked from the last entry down.
-  EXPECT_EQ(PlayLinkCalls[1].X, 12.0f);
-  EXPECT_EQ(PlayLinkCalls[3].X, 10.0f);
+  // Walked from the last entry down: the potion flies off, then the bodies.
+  ASSERT_EQ(Particles.size(), 4u);
+  EXPECT_EQ(Particles[1].X, 12.0f);
+  EXPECT_EQ(Particles[3].X, 10.0f);
 }
 
 }  // namespace

@@ -191,13 +191,13 @@ TEST_F(LevelTest, CreaturesStandInFileOrder) {
                   {"AddWarrior", 3, 20},
                   {"AddBlob", 4, 20},
                   {"AddZombie", 5, 10}};
-  ASSERT_EQ(PlayLinkCalls.size(), std::size(expected));
+  ASSERT_EQ(Creatures.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); i++) {
-    EXPECT_EQ(PlayLinkCalls[i].What, expected[i].what) << i;
-    EXPECT_EQ(PlayLinkCalls[i].X, expected[i].x) << i;
-    EXPECT_EQ(PlayLinkCalls[i].Z, expected[i].z) << i;
+    EXPECT_EQ(Kind(i), expected[i].what) << i;
+    EXPECT_EQ(Creatures[i]->X, expected[i].x) << i;
+    EXPECT_EQ(Creatures[i]->Z, expected[i].z) << i;
   }
-  EXPECT_EQ(World[9][30].Occupant, 2);
+  EXPECT_EQ(World[9][30].Occupant, 1);  // a ghost marks 2 only once it moves
   EXPECT_EQ(World[6][20].Occupant, 0);
 }
 
@@ -347,7 +347,7 @@ TEST_F(LevelTest, UnreadableLevelsAreRefused) {
     EXPECT_FALSE(LoadLevel()) << c.what;
     EXPECT_EQ(World[1][1].Model, 55) << c.what;
     EXPECT_EQ(PlayerX, 7.0f) << c.what;
-    EXPECT_TRUE(PlayLinkCalls.empty()) << c.what;
+    EXPECT_TRUE(Creatures.empty()) << c.what;
   }
   // The parser stops at a NUL, but a tree may still carry one in a song name.
   tnode::FreeTree(LevelTree);

@@ -275,13 +275,14 @@ TEST_F(MoveTest, SpikesHurtOnEnteringOnly) {
   World[25][25].Kind = 4;
   World[25][25].Phase = -0.5f;
   Frames(1);
-  EXPECT_EQ(Calls("HurtPlayer"), 1);
+  const int32_t hurt = Players[1].Energy;
+  EXPECT_LT(hurt, 100);
   Frames(3);
-  EXPECT_EQ(Calls("HurtPlayer"), 1);
+  EXPECT_EQ(Players[1].Energy, hurt);
   World[25][25].Phase = -2.0f;  // spikes down
   LastFloorCellX = 0;
   Frames(1);
-  EXPECT_EQ(Calls("HurtPlayer"), 1);
+  EXPECT_EQ(Players[1].Energy, hurt);
 }
 
 // Near the border every cell beyond the grid is wall: nothing is read outside, and the

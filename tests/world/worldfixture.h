@@ -28,19 +28,17 @@ inline tcell HoleCell() {
   return c;
 }
 
-inline void ClearCreatures() {
-  for (tcreature* c : Creatures) delete c;
-  Creatures.clear();
-  PlayLinkCalls.clear();
-}
-
 class PlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The model numbers of the manifest's load order.
+    for (int32_t i = 0; i < ManifestModelCount; i++)
+      if (ManifestModels[i].Global) *ManifestModels[i].Global = i;
     for (auto& column : World)
       for (auto& c : column) c = FloorCell();
     ClearCreatures();
-    form = TForm1{};
+    Particles.clear();
+    form.KillCount = form.PotionCount = form.TreasureCount = form.ShotCount = 0;
     Form1 = &form;
     CurrentPlayer = 1;
     Players[1] = tplayer{};
@@ -64,13 +62,28 @@ class PlayTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearCreatures();
+    Particles.clear();
     Form1 = nullptr;
     SetRandomSource({});
   }
+  // What the creature and particle modules were asked, as seen in their lists: particles
+  // thrown, creatures killed.
   int Calls(const std::string& what) const {
-    int n = 0;
-    for (const auto& c : PlayLinkCalls) n += c.What == what;
-    return n;
+    if (what == "AddParticle") return int(Particles.size());
+    if (what == "Die") return form.KillCount;
+    ADD_FAILURE() << what;
+    return 0;
+  }
+  // The kind of creature entry i, by its spawner's name.
+  static std::string Kind(size_t i) {
+    tcreature* c = Creatures[i].get();
+    if (dynamic_cast<tzombie*>(c)) return "AddZombie";
+    if (dynamic_cast<twarrior*>(c)) return "AddWarrior";
+    if (dynamic_cast<tghost*>(c)) return "AddGhost";
+    if (dynamic_cast<tblob*>(c)) return "AddBlob";
+    if (dynamic_cast<tstone*>(c)) return "AddStone";
+    if (dynamic_cast<tarrow*>(c)) return "AddArrow";
+    return "?";
   }
   TForm1 form;
 };

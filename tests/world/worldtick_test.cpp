@@ -14,10 +14,10 @@ class TickTest : public PlayTest {
   std::vector<int> FramesWith(const std::string& what, int frames) {
     std::vector<int> hits;
     for (int f = 1; f <= frames; f++) {
-      size_t before = PlayLinkCalls.size();
+      size_t before = Creatures.size();
       WorldTick(int16_t(++counter));
-      for (size_t i = before; i < PlayLinkCalls.size(); i++)
-        if (PlayLinkCalls[i].What == what) {
+      for (size_t i = before; i < Creatures.size(); i++)
+        if (Kind(i) == what) {
           hits.push_back(f);
           break;
         }
@@ -165,18 +165,18 @@ TEST_F(TickTest, TrapsFireAwayFromThemselvesIntoOpenCells) {
   World[0][10] = WallCell();
   World[0][10].Kind = 6;
   World[0][11] = WallCell();
-  WorldTick(0);                         // Period 0: fires at once
-  ASSERT_EQ(PlayLinkCalls.size(), 2u);  // left is off the grid, up is a wall
-  EXPECT_EQ(PlayLinkCalls[0].Dir, 3);
-  EXPECT_EQ(PlayLinkCalls[0].X, 1.0f);
-  EXPECT_EQ(PlayLinkCalls[1].Dir, 5);
-  EXPECT_EQ(PlayLinkCalls[1].Z, 9.0f);
+  WorldTick(0);                     // Period 0: fires at once
+  ASSERT_EQ(Creatures.size(), 2u);  // left is off the grid, up is a wall
+  EXPECT_EQ(Creatures[0]->Dir, 3);
+  EXPECT_EQ(Creatures[0]->X, 1.0f);
+  EXPECT_EQ(Creatures[1]->Dir, 5);
+  EXPECT_EQ(Creatures[1]->Z, 9.0f);
 
-  PlayLinkCalls.clear();
+  ClearCreatures();
   ShootArrows(20, 20);
-  ASSERT_EQ(PlayLinkCalls.size(), 4u);
+  ASSERT_EQ(Creatures.size(), 4u);
   const int32_t dirs[4] = {7, 3, 5, 1};
-  for (int i = 0; i < 4; i++) EXPECT_EQ(PlayLinkCalls[size_t(i)].Dir, dirs[i]);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(Creatures[size_t(i)]->Dir, dirs[i]);
 }
 
 TEST_F(TickTest, SpikesRiseTogetherAndHurtOnlyStandingPlayers) {
@@ -186,19 +186,22 @@ TEST_F(TickTest, SpikesRiseTogetherAndHurtOnlyStandingPlayers) {
   WorldTick(0);
   EXPECT_EQ(World[25][25].Kind, 4);
   EXPECT_EQ(World[25][25].Phase, 0.5f);
-  EXPECT_EQ(Calls("HurtPlayer"), 0);
+  EXPECT_EQ(Players[1].Energy, 100);  // not hurt
   std::vector<int> ups;
+  int hurts = 0;
   PlayerY = 0;
   for (int f = 2; f <= 120; f++) {
     int32_t kind = World[25][25].Kind;
+    int32_t energy = Players[1].Energy;
     WorldTick(0);
+    hurts += Players[1].Energy < energy;
     if (kind == 3 && World[25][25].Kind == 4) ups.push_back(f);
     EXPECT_EQ(World[25][25].Kind, World[40][40].Kind);
   }
   ASSERT_EQ(ups.size(), 3u);
   EXPECT_EQ(ups[1] - ups[0], 36);
   EXPECT_EQ(ups[2] - ups[1], 36);
-  EXPECT_EQ(Calls("HurtPlayer"), 3);
+  EXPECT_EQ(hurts, 3);
 }
 
 TEST(DistanceFactor, FallsOffInQuarters) {
