@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "canvas.h"
+#include "contact.h"
 #include "generator.h"
 
 namespace content {
@@ -312,12 +313,16 @@ void BuildTextureAtlas(bool big, const std::string& setDir) {
   textureatlas atlas(big);
   PaintFixedAtlasPieces(atlas);
   for (auto& [name, fn] : Painters()) fn(atlas, setDir);
-  WritePng(atlas.Surface(), setDir + "/textures.png");
+  rgbaimage img = ToRgba(atlas.Surface());
+  BleedColours(img, 2 * atlas.Scale());
+  WritePng(img, setDir + "/textures.png");
 }
 
 static void GenerateTextures(const std::string& gameDir) {
   BuildTextureAtlas(false, gameDir + "/gfx1024");
   BuildTextureAtlas(true, gameDir + "/gfx2048");
+  // The atlases are the last pictures written; the sheet shows them with the rest.
+  WriteContactSheet(gameDir);
 }
 TARNWICK_GENERATOR("textures", GenerateTextures);
 

@@ -1,5 +1,7 @@
 #include "canvas.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -150,9 +152,82 @@ rgbaimage ToRgba(cairo_surface_t* s) {
   return img;
 }
 
+// PNG of our own over zlib: signature, IHDR, one IDAT, IEND; nothing else, so equal pixels give
+// equal files. Every row uses the Paeth filter.
+static void PutU32(std::string& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out += char((v >> s) & 255);
+}
+
+static void PutChunk(std::string& out, const char* type, const std::string& data) {
+  PutU32(out, uint32_t(data.size()));
+  std::string body = std::string(type, 4) + data;
+  out += body;
+  PutU32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+static uint8_t Paeth(int a, int b, int c) {
+  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+void BleedColours(rgbaimage& img, int passes) {
+  std::vector<uint8_t> filled(size_t(img.Width) * img.Height);
+  for (size_t i = 0; i < filled.size(); ++i) filled[i] = img.Pixels[i * 4 + 3] > 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    std::vector<uint8_t> next = filled;
+    for (int y = 0; y < img.Height; ++y)
+      for (int x = 0; x < img.Width; ++x) {
+        size_t i = size_t(y) * img.Width + x;
+        if (filled[i]) continue;
+        int sum[3] = {0, 0, 0}, n = 0;
+        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+        for (int k = 0; k < 4; ++k) {
+          int nx = x + dx[k], ny = y + dy[k];
+          if (nx < 0 || ny < 0 || nx >= img.Width || ny >= img.Height) continue;
+          size_t j = size_t(ny) * img.Width + nx;
+          if (!filled[j]) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += img.Pixels[j * 4 + c];
+          ++n;
+        }
+        if (n == 0) continue;
+        for (int c = 0; c < 3; ++c) img.Pixels[i * 4 + c] = uint8_t((sum[c] + n / 2) / n);
+        next[i] = 1;
+      }
+    filled.swap(next);
+  }
+}
+
 void WritePng(const rgbaimage& img, const std::string& path) {
-  if (!stbi_write_png(path.c_str(), img.Width, img.Height, 4, img.Pixels.data(), img.Width * 4))
-    throw std::runtime_error("cannot write " + path);
+  size_t rowBytes = size_t(img.Width) * 4;
+  std::vector<uint8_t> raw((rowBytes + 1) * img.Height);
+  for (int y = 0; y < img.Height; ++y) {
+    const uint8_t* row = &img.Pixels[rowBytes * y];
+    const uint8_t* up = y > 0 ? &img.Pixels[rowBytes * (y - 1)] : nullptr;
+    uint8_t* out = &raw[(rowBytes + 1) * y];
+    out[0] = 4;
+    for (size_t i = 0; i < rowBytes; ++i) {
+      int a = i >= 4 ? row[i - 4] : 0, b = up ? up[i] : 0, c = (up && i >= 4) ? up[i - 4] : 0;
+      out[1 + i] = uint8_t(row[i] - Paeth(a, b, c));
+    }
+  }
+  uLongf size = compressBound(uLong(raw.size()));
+  std::string z(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(z.data()), &size, raw.data(), uLong(raw.size()), 6) !=
+      Z_OK)
+    throw std::runtime_error("cannot compress " + path);
+  z.resize(size);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  PutU32(ihdr, uint32_t(img.Width));
+  PutU32(ihdr, uint32_t(img.Height));
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, filters, no interlace
+  PutChunk(png, "IHDR", ihdr);
+  PutChunk(png, "IDAT", z);
+  PutChunk(png, "IEND", "");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) throw std::runtime_error("cannot write " + path);
 }
 
 void WritePng(cairo_surface_t* s, const std::string& path) { WritePng(ToRgba(s), path); }
@@ -178,6 +253,8 @@ rgbaimage ReadImage(const std::string& path) {
   stbi_image_free(p);
   return img;
 }
+
+void ReleaseFontCaches() { cairo_debug_reset_static_data(); }
 
 double TextAdvance(cairo_t* cr, const std::string& text) {
   cairo_text_extents_t e;

@@ -1,4 +1,6 @@
 // The player's manual, manual.pdf in the program folder (the setup dialog opens it).
+#include "manual.h"
+
 #include <cairo-pdf.h>
 
 #include <string>
@@ -174,6 +176,8 @@ class manualwriter {
   int page_ = 0;
 };
 
+}  // namespace
+
 void WriteManual(const std::string& path) {
   cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), kPageW, kPageH);
   // Fixed dates and no producer line, so the file is the same on every build.
@@ -294,9 +298,7 @@ void WriteManual(const std::string& path) {
   cairo_surface_destroy(s);
 }
 
-void GenerateManual(const std::string& gameDir) { WriteManual(gameDir + "/manual.pdf"); }
-
-}  // namespace
+static void GenerateManual(const std::string& gameDir) { WriteManual(gameDir + "/manual.pdf"); }
 
 TARNWICK_GENERATOR("manual", GenerateManual);
 

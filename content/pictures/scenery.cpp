@@ -295,6 +295,22 @@ void PaintHero(cairo_t* cr, double x, double feetY, double height, int pose, boo
   cairo_arc(cr, 0, -92, 8, 0, 2 * M_PI);
   SetColour(cr, skin);
   cairo_fill(cr);
+  // a face: eyes, brows and a moustache, readable in the close-ups
+  SetColour(cr, Hex(0x2A1A10));
+  cairo_arc(cr, -3, -92, 1.1, 0, 2 * M_PI);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 3.2, -92, 1.1, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_set_line_width(cr, 0.9);
+  cairo_move_to(cr, -5, -94.5);
+  cairo_line_to(cr, -1.5, -94);
+  cairo_move_to(cr, 1.5, -94);
+  cairo_line_to(cr, 5, -94.5);
+  cairo_stroke(cr);
+  cairo_move_to(cr, -3, -87.5);
+  cairo_curve_to(cr, -1, -88.8, 1, -88.8, 3, -87.5);
+  cairo_set_line_width(cr, 1.3);
+  cairo_stroke(cr);
   cairo_save(cr);
   cairo_translate(cr, 0, -97);
   cairo_scale(cr, 1, 0.28);
@@ -563,6 +579,50 @@ void PaintValley(cairo_t* cr, cairo_surface_t* grain, picturerng& rng, const val
   PaintJungle(cr, rng, 0, W, 300, H, 16, v.JungleFar, v.Rim, v.RimAlpha * 0.5);
   PaintJungle(cr, rng, 0, W, 336, H, 22, v.JungleMid, v.Rim, v.RimAlpha);
   PaintGround(cr, grain, W, H, v.GroundY, v.GroundNear, v.GroundFar, seed);
+}
+
+}  // namespace content
+
+namespace content {
+
+void PaintFerns(cairo_t* cr, picturerng& rng, double x0, double x1, double baseY, double size,
+                rgb colour, rgb light) {
+  for (double x = x0; x < x1; x += size * rng.Range(0.35, 0.7)) {
+    int fronds = 5 + rng.Below(3);
+    double h = size * rng.Range(0.7, 1.2);
+    for (int i = 0; i < fronds; ++i) {
+      double a = -M_PI / 2 + (i - (fronds - 1) / 2.0) * 0.42 + rng.Range(-0.1, 0.1);
+      double len = h * rng.Range(0.7, 1.0);
+      double ex = x + std::cos(a) * len, ey = baseY + std::sin(a) * len * 0.9;
+      double bend = (ex > x ? 1 : -1) * len * 0.35;
+      double mx = (x + ex) / 2 + bend * 0.2, my = (baseY + ey) / 2 - len * 0.12;
+      double wdt = len * 0.09;
+      cairo_move_to(cr, x, baseY);
+      cairo_curve_to(cr, mx - wdt, my - wdt, ex + bend * 0.4, ey + len * 0.1, ex + bend * 0.5,
+                     ey + len * 0.25);
+      cairo_curve_to(cr, ex + bend * 0.2, ey + len * 0.1, mx + wdt, my + wdt, x, baseY);
+      cairo_close_path(cr);
+      rgb c = Mix(colour, light, rng.Range(0.0, 0.35));
+      SetColour(cr, c);
+      cairo_fill(cr);
+    }
+  }
+}
+
+void PaintGrass(cairo_t* cr, picturerng& rng, double x0, double x1, double y0, double y1, int count,
+                rgb colour) {
+  cairo_set_line_width(cr, 1.2);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (int i = 0; i < count; ++i) {
+    double x = rng.Range(x0, x1), y = rng.Range(y0, y1);
+    double f = (y - y0) / std::max(1.0, y1 - y0), h = 4 + 10 * f;
+    for (int k = 0; k < 3; ++k) {
+      cairo_move_to(cr, x + k * 1.5, y);
+      cairo_line_to(cr, x + k * 1.5 + rng.Range(-3, 3), y - h * rng.Range(0.6, 1.0));
+    }
+    SetColour(cr, Mix(colour, {0, 0, 0}, 0.3 * (1 - f)), 0.8);
+    cairo_stroke(cr);
+  }
 }
 
 }  // namespace content

@@ -62,6 +62,11 @@ struct valleystyle {
 void PaintValley(cairo_t* cr, cairo_surface_t* grain, picturerng& rng, const valleystyle& v,
                  uint32_t seed);
 
+// Big fern fronds rising from baseY (the lit foreground), and grass tufts.
+void PaintFerns(cairo_t* cr, picturerng& rng, double x0, double x1, double baseY, double size,
+                rgb colour, rgb light);
+void PaintGrass(cairo_t* cr, picturerng& rng, double x0, double x1, double y0, double y1, int count,
+                rgb colour);
 // Darkens the corners.
 void PaintVignette(cairo_t* cr, double w, double h, double strength);
 

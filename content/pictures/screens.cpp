@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <vector>
 
 #include "canvas.h"
 #include "scenery.h"
@@ -58,9 +60,10 @@ static void MainMenu(canvas& cv) {
   cairo_fill(cr);
   for (int i = 0; i < 6; ++i)
     PaintStoneBlock(cr, 190 + i * 30 + (i % 2) * 6, 410 + (i % 3) * 8, 26, 14, Hex(0x9A8A70));
-  PaintHero(cr, 300, 420, 62, 0, true);
-  PaintJungle(cr, rng, -40, 130, 400, H, 26, v.JungleNear);
-  PaintJungle(cr, rng, 640, 860, 396, H, 26, v.JungleNear);
+  PaintGrass(cr, rng, 0, W, 376, H, 260, Hex(0x4A6A2A));
+  PaintHero(cr, 300, 428, 78, 0, true);
+  PaintFerns(cr, rng, -20, 150, H + 6, 150, Hex(0x12301A), Hex(0x6A9A40));
+  PaintFerns(cr, rng, 620, 820, H + 6, 150, Hex(0x12301A), Hex(0x6A9A40));
   Frame(cv, rng);
   titlestyle st;
   st.Size = 84;
@@ -123,8 +126,9 @@ static void ChooseCharacter(canvas& cv) {
   SetColour(cr, Hex(0x3A2010));
   cairo_stroke(cr);
   PaintTorch(cr, 250, 420, 30);
-  PaintHero(cr, 320, 430, 80, 0, true);
-  PaintChest(cr, 360, 410, 36, false);
+  PaintHero(cr, 320, 434, 84, 0, true);
+  PaintChest(cr, 360, 412, 36, false);
+  PaintFerns(cr, rng, 380, 560, H + 6, 130, Hex(0x0A140C), Hex(0x3A4A20));
   PaintPalm(cr, 20, 460, 250, 0.2, Hex(0x080C08));
   Frame(cv, rng);
   Caption(cr, "The Expedition Camp");
@@ -197,7 +201,9 @@ static void Shopping(canvas& cv) {
   PaintStoneBlock(cr, 262, 380, 50, 40, Hex(0x8A6A40));
   PaintStoneBlock(cr, 280, 346, 36, 34, Hex(0x9A7A48));
   PaintChest(cr, 170, 392, 44, true);
-  PaintHero(cr, 350, 430, 74, 0, true);
+  PaintGrass(cr, rng, 0, W, 376, H, 200, Hex(0x5A7A2A));
+  PaintHero(cr, 350, 436, 80, 0, true);
+  PaintFerns(cr, rng, 380, 520, H + 6, 120, Hex(0x14281A), Hex(0x7A9A40));
   PaintTorch(cr, 40, 240, 22);
   PaintPalm(cr, 790, 460, 250, -0.2, Hex(0x0C1A10));
   Frame(cv, rng);
@@ -301,11 +307,12 @@ static void Completed(canvas& cv) {
                 Hex(0x9A8A48)};
   PaintValley(cv.Cr, cv.Surface, rng, v, 47);
   cairo_t* cr = cv.Cr;
-  PaintGoldPile(cr, rng, 200, 432, 150, 46);
-  PaintChest(cr, 300, 400, 52, true);
-  PaintHero(cr, 250, 420, 80, 1);
+  PaintGrass(cr, rng, 0, W, 376, H, 220, Hex(0x5A7A2A));
+  PaintGoldPile(cr, rng, 190, 440, 200, 60);
+  PaintChest(cr, 320, 404, 60, true);
+  PaintHero(cr, 250, 430, 86, 1);
   PaintPalm(cr, 30, 460, 260, 0.18, Hex(0x0C1A10));
-  PaintJungle(cr, rng, 600, 860, 400, H, 26, v.JungleNear);
+  PaintFerns(cr, rng, 600, 820, H + 6, 150, Hex(0x14281A), Hex(0x7A9A40));
   Frame(cv, rng);
   Caption(cr, "Level Completed!", 30);
 }
@@ -338,9 +345,10 @@ static void Escape(canvas& cv) {
   }
   PaintTorch(cr, 290, 250, 20);  // torches at the temple door behind him
   PaintTorch(cr, 370, 250, 20);
-  PaintHero(cr, 160, 430, 78, 2, true);
+  PaintHero(cr, 170, 436, 84, 2, true);
+  PaintFerns(cr, rng, 240, 420, H + 6, 130, Hex(0x04080A), Hex(0x1A2A3A));
   PaintPalm(cr, 760, 460, 240, -0.2, Hex(0x020406));
-  PaintJungle(cr, rng, -40, 80, 396, H, 26, v.JungleNear);
+  PaintFerns(cr, rng, -30, 90, H + 6, 150, Hex(0x04080A), Hex(0x1A2A3A));
   Frame(cv, rng);
   titlestyle st;
   st.Size = 26;
@@ -447,16 +455,19 @@ void WriteScreens(const std::string& dir) {
                  {"shopping.jpg", Shopping},   {"chooselevel.jpg", ChooseLevel},
                  {"completed.jpg", Completed}, {"escape.jpg", Escape},
                  {"funeral.jpg", Funeral}};
-  for (auto& s : screens) {
-    canvas cv(ScreenCanvasWidth, ScreenCanvasHeight);
-    cairo_save(cv.Cr);
-    cairo_rectangle(cv.Cr, 0, 0, W, H);
-    cairo_clip(cv.Cr);
-    s.paint(cv);
-    cairo_restore(cv.Cr);
-    PadCanvas(cv);
-    WriteJpeg(cv.Surface, dir + "/" + s.file, 92);
-  }
+  std::vector<std::future<void>> jobs;
+  for (auto& s : screens)
+    jobs.push_back(std::async(std::launch::async, [&dir, s] {
+      canvas cv(ScreenCanvasWidth, ScreenCanvasHeight);
+      cairo_save(cv.Cr);
+      cairo_rectangle(cv.Cr, 0, 0, W, H);
+      cairo_clip(cv.Cr);
+      s.paint(cv);
+      cairo_restore(cv.Cr);
+      PadCanvas(cv);
+      WriteJpeg(cv.Surface, dir + "/" + s.file, 92);
+    }));
+  for (auto& j : jobs) j.get();
 }
 
 }  // namespace content

@@ -1,6 +1,7 @@
 #include "story.h"
 
 #include <cmath>
+#include <future>
 #include <sstream>
 #include <vector>
 
@@ -282,7 +283,7 @@ static void PaintPanels2(canvas& cv) {
     picturerng rng("cockpit");
     skystyle sky{Hex(0x3A7ACA), Hex(0xE8E8D8), 0, 0, 0, Hex(0), 6, 0.6, Hex(0xFFFFFF)};
     PaintSky(cr, rng, w, h, sky);
-    PaintHero(cr, w * 0.5, h * 1.55, h * 1.5, 0, false);
+    PaintHero(cr, w * 0.58, h * 1.8, h * 1.5, 0, false);
     cairo_move_to(cr, -10, h * 0.78);  // the cockpit's rim
     cairo_curve_to(cr, w * 0.3, h * 0.72, w * 0.7, h * 0.72, w + 10, h * 0.78);
     cairo_line_to(cr, w + 10, h);
@@ -356,7 +357,10 @@ static void PaintPanels3(canvas& cv) {
     PaintHero(cr, w * 0.45, h * 0.62, 150, 0, false);
   });
   Panel(cv, 16, [](cairo_t* cr, double w, double h) {  // the valley of the pyramids
-    ValleyIn(cr, w, h, DayValley(), 104, 330, 260);
+    valleystyle v = DayValley();  // a lower pyramid: the caption covers the panel's top
+    v.PyramidH = 150;
+    v.PyramidW = 270;
+    ValleyIn(cr, w, h, v, 104, 330, 260);
   });
   Panel(cv, 18, [](cairo_t* cr, double w, double h) {  // checking the map at the ruins
     JungleWall(cr, w, h, 18, 0.9);
@@ -597,11 +601,11 @@ static void PaintWords(canvas& cv) {
   Caption(cv, 23, "The first temple was waiting.");
   Caption(cv, 24, "And so the hunt began...");
   Caption(cv, 30, "The End");
-  Bubble(cv, 31, "Home at|last!", true);
+  Caption(cv, 31, "Home, rich|at last.");
 }
 
-void WriteStoryPages(const std::string& dir) {
-  for (int file = 1; file <= 4; ++file) {
+static void WriteStoryPage(const std::string& dir, int file) {
+  {
     canvas cv(StoryPageSize, StoryPageSize);
     switch (file) {
       case 1:
@@ -620,6 +624,14 @@ void WriteStoryPages(const std::string& dir) {
     }
     WritePng(cv.Surface, dir + "/intro" + std::to_string(file) + ".png");
   }
+}
+
+void WriteStoryPages(const std::string& dir) {
+  // The pages share nothing, so they are drawn side by side.
+  std::vector<std::future<void>> pages;
+  for (int file = 1; file <= 4; ++file)
+    pages.push_back(std::async(std::launch::async, WriteStoryPage, dir, file));
+  for (auto& p : pages) p.get();
 }
 
 }  // namespace content

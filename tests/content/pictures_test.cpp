@@ -12,11 +12,16 @@
 #include "pictures/atlas.h"
 #include "pictures/canvas.h"
 #include "pictures/font.h"
+#include "pictures/manual.h"
 #include "pictures/screens.h"
 #include "pictures/story.h"
 
 namespace fs = std::filesystem;
 using namespace content;
+
+// fontconfig leaks a few bytes while it parses its configuration the first time cairo asks
+// for a font; that is outside our code and happens once per process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -28,13 +33,39 @@ std::string TempDir(const std::string& name) {
   return p.string();
 }
 
-// One generated tree for all the checks of this file.
-const std::string& GameDir() {
-  static std::string dir = [] {
-    std::string d = TempDir("tree");
-    for (const char* g : {"gfx", "textures", "manual"}) Generators().at(g)(d);
-    return d;
-  }();
+// Writes one kind of picture into a folder of this test process, once, and returns the folder.
+// Each check writes only what it reads, so the tests stay quick under the sanitizers.
+enum class part { Screens, Font, Story, Atlas1024, Atlas2048, Manual };
+
+void WritePart(part p, const std::string& dir) {
+  fs::create_directories(dir + "/gfx");
+  switch (p) {
+    case part::Screens:
+      WriteScreens(dir + "/gfx");
+      break;
+    case part::Font:
+      WriteFontPicture(dir + "/gfx/testfont.png");
+      break;
+    case part::Story:
+      WriteStoryPages(dir + "/gfx");
+      break;
+    case part::Atlas1024:
+      BuildTextureAtlas(false, dir + "/gfx1024");
+      break;
+    case part::Atlas2048:
+      BuildTextureAtlas(true, dir + "/gfx2048");
+      break;
+    case part::Manual:
+      WriteManual(dir + "/manual.pdf");
+      break;
+  }
+}
+
+const std::string& GameDir(std::initializer_list<part> parts = {}) {
+  static std::string dir = TempDir("tree");
+  static std::set<part> done;
+  for (part p : parts)
+    if (done.insert(p).second) WritePart(p, dir);
   return dir;
 }
 
@@ -47,7 +78,19 @@ uint8_t Alpha(const rgbaimage& img, int x, int y) { return img.At(x, y)[3]; }
 
 }  // namespace
 
+// At the end: the test folder goes, and cairo lets go of its font faces (it keeps them for the
+// whole process otherwise, and the leak checker would count them).
+class picturescleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    fs::remove_all(GameDir());
+    ReleaseFontCaches();
+  }
+};
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new picturescleanup);
+
 TEST(PicturesTest, EveryPictureHasTheSizeTheGameCutsFrom) {
+  GameDir({part::Screens, part::Font, part::Story, part::Atlas1024, part::Atlas2048, part::Manual});
   struct {
     const char* file;
     int w, h;
@@ -68,6 +111,7 @@ TEST(PicturesTest, EveryPictureHasTheSizeTheGameCutsFrom) {
 }
 
 TEST(PicturesTest, ScreenPicturesAreScenesNotFlatColour) {
+  GameDir({part::Screens});
   for (const char* f : {"mainmenu", "choosecharacter", "shopping", "chooselevel", "completed",
                         "escape", "funeral"}) {
     rgbaimage img = ReadImage(GameDir() + "/gfx/" + f + ".jpg");
@@ -112,6 +156,7 @@ TEST(PicturesTest, AtlasFixedPiecesSitAtTheGamesRectangles) {
   };
   for (auto& s : sets) {
     const atlaslayout& L = AtlasLayout(s.big);
+    GameDir({s.big ? part::Atlas2048 : part::Atlas1024});
     rgbaimage img = ReadImage(GameDir() + "/" + s.file);
     ASSERT_EQ(img.Width, L.Size);
     for (int i = 0; i < 6; ++i) {
@@ -211,7 +256,7 @@ TEST(PicturesTest, AtlasRegionsKeepClearOfFixedPiecesAndEachOther) {
 }
 
 TEST(PicturesTest, FontGlyphsStayInTheirBoxesAndShareTopLineAndBaseline) {
-  rgbaimage img = ReadImage(GameDir() + "/gfx/testfont.png");
+  rgbaimage img = ReadImage(GameDir({part::Font}) + "/gfx/testfont.png");
   ASSERT_EQ(img.Width, FontPictureWidth);
   ASSERT_EQ(img.Height, FontPictureHeight);
   std::vector<int> owner(size_t(img.Width) * img.Height, -1);
@@ -260,6 +305,7 @@ TEST(PicturesTest, FontGlyphsStayInTheirBoxesAndShareTopLineAndBaseline) {
 }
 
 TEST(PicturesTest, StoryPiecesLieInsideTheirPagesAndPatchesArePlain) {
+  GameDir({part::Story});
   rgbaimage pages[5];
   for (int f = 1; f <= 4; ++f) {
     pages[f] = ReadImage(GameDir() + "/gfx/intro" + std::to_string(f) + ".png");
@@ -299,12 +345,19 @@ TEST(PicturesTest, StoryPiecesLieInsideTheirPagesAndPatchesArePlain) {
 }
 
 TEST(PicturesTest, TwoRunsWriteIdenticalFiles) {
+  // A subset: one of each kind of file (JPEG, the font, the story pages, an atlas, the PDF).
+  std::initializer_list<part> subset = {part::Screens, part::Font, part::Story, part::Atlas1024,
+                                        part::Manual};
+  GameDir(subset);
   std::string again = TempDir("again");
-  for (const char* g : {"gfx", "textures", "manual"}) Generators().at(g)(again);
-  for (auto& e : fs::recursive_directory_iterator(GameDir())) {
+  for (part p : subset) WritePart(p, again);
+  int files = 0;
+  for (auto& e : fs::recursive_directory_iterator(again)) {
     if (!e.is_regular_file()) continue;
-    std::string rel = fs::relative(e.path(), GameDir()).string();
-    EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes(again + "/" + rel)) << rel;
+    std::string rel = fs::relative(e.path(), again).string();
+    EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes(GameDir() + "/" + rel)) << rel;
+    ++files;
   }
+  EXPECT_EQ(files, 7 + 1 + 4 + 1 + 1);
   fs::remove_all(again);
 }
