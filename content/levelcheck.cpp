@@ -121,7 +121,7 @@ constexpr int DX[4] = {1, -1, 0, 0};
 constexpr int DZ[4] = {0, 0, 1, -1};
 constexpr int MaxHits = 3;  // 3 hits of at most 30 leave the player alive from 100 energy
 constexpr int MaxStates = 4'000'000;
-constexpr int MaxBitWords = 4;  // room for 256 pads and crumbling floors together
+constexpr int MaxBitWords = 4;     // room for 256 pads and crumbling floors together
 constexpr int MinTrapPeriod = 20;  // an arrow every 21 frames or more: lanes a walk can cross
 constexpr int MinCrossRockPeriod = 60;
 
@@ -133,7 +133,8 @@ bool In(int x, int z) { return x >= 0 && x < N && z >= 0 && z < N; }
 
 class Checker {
  public:
-  Checker(const LevelData& level, bool armed) : L(level), Armed(armed) {}
+  Checker(const LevelData& level, bool armed, const CheckMoves& moves)
+      : L(level), Armed(armed), Moves(moves) {}
 
   CheckReport Run() {
     StaticChecks();
@@ -146,6 +147,7 @@ class Checker {
  private:
   const LevelData& L;
   bool Armed;
+  CheckMoves Moves;
   CheckReport R;
 
   int PadIndex[N][N], CrumbleIndex[N][N];
@@ -398,7 +400,7 @@ class Checker {
       case ElBreakable:
         return true;
       case ElCrumble:
-        return !Crumbled(s, x, z);
+        return Moves.Crumbles && !Crumbled(s, x, z);
       case ElPad:
         return PadMade(s, x, z);
       default:
@@ -421,7 +423,7 @@ class Checker {
     s.z = z;
     s.hits += (c.E == ElSpikes) + ArrowLane[x][z] + GhostRing[x][z];
     if (c.E == ElCrumble) SetBit(s, PadCount + CrumbleIndex[x][z]);
-    if (c.E == ElPlate && !Fired(s, c.C)) {
+    if (c.E == ElPlate && Moves.Plates && !Fired(s, c.C)) {
       const int b = ChannelBit(c.C);
       if (PlateRock[size_t(b)][size_t(x * N + z)]) return false;  // crushed by its own stones
       s.hits += PlateArrow[size_t(b)][size_t(x * N + z)];
@@ -508,8 +510,8 @@ class Checker {
         // Cross a rock lane at right angles between two stones; stones of several traps
         // through one cell need periods as many times longer.
         const int x2 = x1 + DX[d], z2 = z1 + DZ[d];
-        if (In(x1, z1) && RockAxis[x1][z1] && C(x1, z1).E == ElFloor && !Solid(s, x1, z1) &&
-            !(RockAxis[x1][z1] & (d < 2 ? 1 : 2)) &&
+        if (Moves.Crossings && In(x1, z1) && RockAxis[x1][z1] && C(x1, z1).E == ElFloor &&
+            !Solid(s, x1, z1) && !(RockAxis[x1][z1] & (d < 2 ? 1 : 2)) &&
             RockMinPeriod[x1][z1] >= MinCrossRockPeriod * RockFeeds[x1][z1] && Ground(s, x2, z2) &&
             BeltAllows(s, x2, z2, d)) {
           State n = s;
@@ -517,7 +519,7 @@ class Checker {
           if (Enter(n, x1, z1) && Enter(n, x2, z2)) push(n);
         }
         // Jump over one or two cells from a full jump meter.
-        for (int k = 1; k <= 2; ++k) {
+        for (int k = 1; k <= (Moves.Jumps ? 2 : 0); ++k) {
           bool clear = true;
           for (int i = 1; i <= k && clear; ++i) {
             const int a = s.x + i * DX[d], b = s.z + i * DZ[d];
@@ -536,7 +538,8 @@ class Checker {
       }
       // Stand on a teleport until it sends the player on.
       int px, pz;
-      if (C(s.x, s.z).E == ElTeleport && !s.locked && Partner(s.x, s.z, px, pz)) {
+      if (Moves.Teleports && C(s.x, s.z).E == ElTeleport && !s.locked &&
+          Partner(s.x, s.z, px, pz)) {
         State n = s;
         n.x = px;
         n.z = pz;
@@ -601,6 +604,8 @@ class Checker {
 
 }  // namespace
 
-CheckReport CheckLevel(const LevelData& level, bool armed) { return Checker(level, armed).Run(); }
+CheckReport CheckLevel(const LevelData& level, bool armed, const CheckMoves& moves) {
+  return Checker(level, armed, moves).Run();
+}
 
 }  // namespace content

@@ -92,9 +92,14 @@ int RoundsNeeded(const LevelData& level);
 // this one. roundsUpTo is RoundsNeeded summed over all levels of areas 0..area.
 bool AreaCanArm(int area, int roundsUpTo);
 
+// Moves the search may use; a level design test switches one off to show that a level needs it.
+struct CheckMoves {
+  bool Jumps = true, Teleports = true, Plates = true, Crossings = true, Crumbles = true;
+};
+
 // Proves level sound (values in range, channels paired, closed by walls) and solvable from
 // its start under conservative movement rules. armed says whether the player can own a gun
 // with rounds here (AreaCanArm).
-CheckReport CheckLevel(const LevelData& level, bool armed);
+CheckReport CheckLevel(const LevelData& level, bool armed, const CheckMoves& moves = {});
 
 }  // namespace content

@@ -207,22 +207,22 @@ const std::map<char, std::string>& DefaultLegend() {
   throw std::runtime_error(std::string("level description ") + name + ": " + what);
 }
 
-int64_t ToInt(const std::string& s, int number, const std::string& spec) {
+int64_t ToInt(const std::string& s, int number, const std::string& entry) {
   try {
     size_t used = 0;
     long long v = std::stoll(s, &used);
     if (used != s.size()) throw std::invalid_argument(s);
     return v;
   } catch (const std::exception&) {
-    Bad(number, "not a number in \"" + spec + "\"");
+    Bad(number, "not a number in \"" + entry + "\"");
   }
 }
 
 // Applies one legend entry to a cell at (x, z). Words: a base kind (with its numbers), then
 // modifiers: alt, variant N, an item, a creature.
-void ApplySpec(const std::string& spec, LevelCell& cell, bool& isStart, int x, int z,
+void ApplyEntry(const std::string& entry, LevelCell& cell, bool& isStart, int x, int z,
                const AreaLook& look, int number) {
-  std::istringstream in(spec);
+  std::istringstream in(entry);
   std::vector<std::string> w;
   for (std::string t; in >> t;) w.push_back(t);
   if (w.empty()) Bad(number, "empty legend entry");
@@ -230,8 +230,8 @@ void ApplySpec(const std::string& spec, LevelCell& cell, bool& isStart, int x, i
   cell.E = ElFloor;
   size_t i = 0;
   auto arg = [&]() -> int64_t {
-    if (i >= w.size()) Bad(number, "missing number in \"" + spec + "\"");
-    return ToInt(w[i++], number, spec);
+    if (i >= w.size()) Bad(number, "missing number in \"" + entry + "\"");
+    return ToInt(w[i++], number, entry);
   };
   bool wallFamily = false, pillar = false;
   // A lone item or creature stands on plain floor.
@@ -262,7 +262,7 @@ void ApplySpec(const std::string& spec, LevelCell& cell, bool& isStart, int x, i
     if (i >= w.size()) Bad(number, "belt without a direction");
     static const std::map<std::string, int64_t> dirs = {{"+x", 0}, {"-x", 1}, {"-z", 2}, {"+z", 3}};
     auto d = dirs.find(w[i++]);
-    if (d == dirs.end()) Bad(number, "unknown belt direction in \"" + spec + "\"");
+    if (d == dirs.end()) Bad(number, "unknown belt direction in \"" + entry + "\"");
     cell.O = d->second;
   }
   wallFamily = cell.E == ElWall || cell.E == ElDoor || cell.E == ElBreakable;
@@ -299,7 +299,7 @@ void ApplySpec(const std::string& spec, LevelCell& cell, bool& isStart, int x, i
     } else if (auto cr = creatures.find(m); cr != creatures.end()) {
       cell.M = cr->second;
     } else {
-      Bad(number, "unknown word \"" + m + "\" in \"" + spec + "\"");
+      Bad(number, "unknown word \"" + m + "\" in \"" + entry + "\"");
     }
   }
 }
@@ -371,7 +371,7 @@ LevelData ParseLevelDescription(const std::string& text, int number) {
       if (it == legend.end()) Bad(number, std::string("no legend entry for '") + ch + "'");
       const int x = x0 + int(k), z = zTop - int(r);
       bool isStart = false;
-      ApplySpec(it->second, level.Cells[x][z], isStart, x, z, look, number);
+      ApplyEntry(it->second, level.Cells[x][z], isStart, x, z, look, number);
       if (isStart) {
         if (started) Bad(number, "more than one start");
         started = true;

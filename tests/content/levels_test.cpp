@@ -1,7 +1,6 @@
 // The built-in levels: every written lvl/NN.dat is read back as the game reads it and proven
 // sound and solvable; the checker itself is shown to refuse broken levels.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,17 +11,11 @@
 #include "engine/sharedvalues.h"
 #include "levelcheck.h"
 #include "levelwriter.h"
+#include "tempfolder.h"
 
 namespace {
 
 using namespace content;
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 std::string Two(int n) {
   char b[8];
@@ -34,9 +27,8 @@ std::string Two(int n) {
 class BuiltInLevels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Dir = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                    ("tarnwick-levels-" + std::to_string(::getpid())));
-    std::filesystem::remove_all(*Dir);
+    Folder = new TempFolder;
+    Dir = new std::filesystem::path(Folder->Path);
     try {
       GenerateLevels(Dir->string());
     } catch (const std::exception& e) {
@@ -44,8 +36,8 @@ class BuiltInLevels : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() {
-    std::filesystem::remove_all(*Dir);
     delete Dir;
+    delete Folder;
     delete Failure;
     Failure = nullptr;
   }
@@ -53,9 +45,11 @@ class BuiltInLevels : public ::testing::Test {
     if (Failure) FAIL() << *Failure;
   }
   static std::string File(int n) { return (*Dir / "lvl" / (Two(n) + ".dat")).string(); }
+  static TempFolder* Folder;
   static std::filesystem::path* Dir;
   static std::string* Failure;
 };
+TempFolder* BuiltInLevels::Folder = nullptr;
 std::filesystem::path* BuiltInLevels::Dir = nullptr;
 std::string* BuiltInLevels::Failure = nullptr;
 
@@ -103,10 +97,11 @@ TEST_F(BuiltInLevels, GenerationIsByteIdenticalAndMatchesTheBuiltData) {
   const char* game = std::getenv("TARNWICK_GAME_DIR");
   const bool built = game && std::filesystem::exists(std::filesystem::path(game) / "lvl/01.dat");
   for (int n = 1; n <= LevelCount; ++n) {
-    const std::string a = Slurp(File(n));
-    EXPECT_EQ(a, Slurp(again / "lvl" / (Two(n) + ".dat"))) << n;
+    const std::string a = ReadBytes(File(n));
+    EXPECT_EQ(a, ReadBytes((again / "lvl" / (Two(n) + ".dat")).string())) << n;
     if (built) {
-      EXPECT_EQ(a, Slurp(std::filesystem::path(game) / "lvl" / (Two(n) + ".dat"))) << n;
+      EXPECT_EQ(a, ReadBytes((std::filesystem::path(game) / "lvl" / (Two(n) + ".dat")).string()))
+          << n;
     }
   }
 }
@@ -132,6 +127,39 @@ TEST_F(BuiltInLevels, EveryKindAppears) {
   for (int64_t e = 0; e <= 17; ++e) EXPECT_TRUE(elements.count(e)) << "element " << e;
   for (int64_t m : {MonZombie, MonWarrior, MonGhost, MonBlob}) EXPECT_TRUE(creatures.count(m)) << m;
   for (int64_t i = 0; i <= 16; ++i) EXPECT_TRUE(items.count(i)) << "item " << i;
+}
+
+// A level about a move cannot be solved without it.
+TEST_F(BuiltInLevels, LevelsNeedTheMoveTheyAreAbout) {
+  struct Need {
+    int level;
+    const char* move;
+  } needs[] = {
+      {2, "jumps"},      {3, "jumps"},      {4, "jumps"},      {7, "jumps"},      {11, "plates"},
+      {12, "plates"},    {14, "plates"},    {17, "plates"},    {18, "plates"},    {19, "plates"},
+      {20, "plates"},    {21, "crumbles"},  {22, "crumbles"},  {25, "crumbles"},  {28, "crumbles"},
+      {33, "teleports"}, {34, "teleports"}, {37, "teleports"}, {39, "teleports"}, {40, "teleports"},
+      {42, "crossings"}, {48, "crossings"}, {64, "crossings"}, {66, "teleports"}, {69, "teleports"},
+      {73, "teleports"}, {73, "plates"},    {80, "plates"},
+  };
+  for (const Need& n : needs) {
+    LevelData l;
+    std::string reason;
+    ASSERT_TRUE(ReadLevelFile(File(n.level), l, reason)) << reason;
+    CheckMoves moves;
+    const std::string move = n.move;
+    moves.Jumps = move != "jumps";
+    moves.Plates = move != "plates";
+    moves.Crumbles = move != "crumbles";
+    moves.Teleports = move != "teleports";
+    moves.Crossings = move != "crossings";
+    const bool armed = n.level > 10;
+    EXPECT_TRUE(CheckLevel(l, armed).Faults.empty()) << n.level;
+    bool solved = true;
+    for (auto& f : CheckLevel(l, armed, moves).Faults)
+      solved = solved && f.find("goal cannot be reached") == std::string::npos;
+    EXPECT_FALSE(solved) << "level " << n.level << " is solved without " << n.move;
+  }
 }
 
 // --- the checker refuses what it must ------------------------------------------------------
@@ -234,9 +262,8 @@ TEST(LevelChecker, TheBorderMustBeClosed) {
 }
 
 TEST(LevelChecker, ReaderRefusesIncompleteFiles) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tarnwick-badlevel-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TempFolder folder;
+  const std::filesystem::path dir = folder.Path;
   LevelData good = ParseLevelDescription("title: T\nintent: x\nmap:\n#####\n#S.G#\n#####\n", 1);
   const std::string text = LevelFileText(good, 1);
   struct Case {
@@ -258,7 +285,6 @@ TEST(LevelChecker, ReaderRefusesIncompleteFiles) {
   EXPECT_TRUE(ReadLevelFile((dir / "good.dat").string(), l, reason)) << reason;
   EXPECT_EQ(l.Cells[int(good.SX)][int(49 - good.SY)].E, ElFloor);
   EXPECT_FALSE(ReadLevelFile((dir / "missing.dat").string(), l, reason));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
