@@ -3,13 +3,11 @@
 // transparent, each in the box the game cuts for it.
 #include <string>
 
+#include "engine/text.h"
+
 namespace content {
 
-struct glyphbox {
-  int Left, Top, Width, Height;
-};
-// The boxes the game's font table cuts, one per character from 32 to 122.
-extern const glyphbox FontGlyphBoxes[91];
+// The boxes are the engine's own FontGlyphs, the table the game cuts the glyphs by.
 
 constexpr int FontPictureWidth = 256, FontPictureHeight = 128;
 

@@ -19,10 +19,6 @@
 namespace fs = std::filesystem;
 using namespace content;
 
-// fontconfig leaks a few bytes while it parses its configuration the first time cairo asks
-// for a font; that is outside our code and happens once per process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 std::string TempDir(const std::string& name) {
@@ -261,7 +257,7 @@ TEST(PicturesTest, FontGlyphsStayInTheirBoxesAndShareTopLineAndBaseline) {
   ASSERT_EQ(img.Height, FontPictureHeight);
   std::vector<int> owner(size_t(img.Width) * img.Height, -1);
   for (int i = 0; i < 91; ++i) {
-    const glyphbox& b = FontGlyphBoxes[i];
+    const tglyphrect& b = FontGlyphs[i];
     ASSERT_LE(b.Left + b.Width, img.Width);
     ASSERT_LE(b.Top + b.Height, img.Height);
     for (int y = b.Top; y < b.Top + b.Height; ++y)
@@ -276,14 +272,14 @@ TEST(PicturesTest, FontGlyphsStayInTheirBoxesAndShareTopLineAndBaseline) {
       }
     }
   auto firstInkRow = [&](char c) {
-    const glyphbox& b = FontGlyphBoxes[c - 32];
+    const tglyphrect& b = FontGlyphs[c - 32];
     for (int y = 0; y < b.Height; ++y)
       for (int x = 0; x < b.Width; ++x)
         if (Alpha(img, b.Left + x, b.Top + y) > 64) return y;
     return -1;
   };
   auto lastInkRow = [&](char c) {
-    const glyphbox& b = FontGlyphBoxes[c - 32];
+    const tglyphrect& b = FontGlyphs[c - 32];
     for (int y = b.Height - 1; y >= 0; --y)
       for (int x = 0; x < b.Width; ++x)
         if (Alpha(img, b.Left + x, b.Top + y) > 64) return y;
@@ -356,7 +352,8 @@ TEST(PicturesTest, TwoRunsWriteIdenticalFiles) {
     if (!e.is_regular_file()) continue;
     std::string rel = fs::relative(e.path(), again).string();
     EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes(GameDir() + "/" + rel)) << rel;
-    ++files;
+    // The atlas's painters also write the set's model files; only the pictures are counted.
+    if (e.path().extension() != ".exp") ++files;
   }
   EXPECT_EQ(files, 7 + 1 + 4 + 1 + 1);
   fs::remove_all(again);
