@@ -23,6 +23,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+using namespace drawingtest;  // the drawing test helpers moved into their own namespace
 
 std::string GameDir() {
   const char* d = std::getenv("TARNWICK_GAME_DIR");

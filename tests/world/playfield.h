@@ -17,7 +17,7 @@
 #include "world/world.h"
 
 class PlayField : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     for (int32_t i = 0; i < ManifestModelCount; i++)
       if (ManifestModels[i].Global) *ManifestModels[i].Global = i;
@@ -53,6 +53,7 @@ class PlayField : public ::testing::Test {
     SpeedTimer = BlessTimer = InvincibleTimer = InvisibleTimer = 0;
     JumpGuide = false;
     TeleportFade = 1.0;
+    form.KillCount = form.ShotCount = 0;
     Form1 = &form;
     Script({});
   }
