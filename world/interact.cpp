@@ -10,28 +10,26 @@
 #include "engine/wrapint.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/win32/random.h"
+#include "world/creatures.h"
+#include "world/particles.h"
 #include "world/players.h"
-#include "world/playlinks.h"
+#include "world/unit1.h"
 #include "world/world.h"
 #include "world/worldtick.h"
 
 namespace {
 
 void Play(int32_t effect, double factor) {
-  if (Form1 && Form1->Audio) Form1->Audio->PlayEffect(effect, float(EffectVolume * factor / 100));
-}
-
-t3dobject* Model(int32_t index) {
-  if (!Objects3D || index < 0 || size_t(index) >= Objects3D->Items.size()) return nullptr;
-  return Objects3D->Items[size_t(index)];
+  PlayWorldEffect(effect, float(EffectVolume * factor / 100));
 }
 
 // The player and his gun are drawn untextured and brightened while a teleport acts on them.
 void TeleportLook() {
-  if (t3dobject* m = Model(ModelPlayer)) m->SetStageStates(D3DTOP_ADD, 0, 0, D3DTOP_DISABLE);
+  if (t3dobject* m = ModelAt(ModelPlayer)) m->SetStageStates(D3DTOP_ADD, 0, 0, D3DTOP_DISABLE);
   int32_t gun = Players[CurrentPlayer].Gun;
   if (gun >= 1 && gun <= 3)
-    if (t3dobject* m = Model(ModelWeapon[gun])) m->SetStageStates(D3DTOP_ADD, 0, 0, D3DTOP_DISABLE);
+    if (t3dobject* m = ModelAt(ModelWeapon[gun]))
+      m->SetStageStates(D3DTOP_ADD, 0, 0, D3DTOP_DISABLE);
 }
 
 void PickupEffect(int32_t x, int32_t z, int32_t model) {
@@ -179,8 +177,9 @@ void ItemStep(int32_t cx, int32_t cz) {
   tcell& cell = WorldCell(cx, cz);
   if (!(std::fabs(double(PlayerY) - cell.Height) < 0.1)) return;
   tplayer& p = Players[CurrentPlayer];
-  static TForm1 none;
-  TForm1& f = Form1 ? *Form1 : none;
+  int32_t noTreasures = 0, noPotions = 0;  // counted nowhere without a game form
+  int32_t& treasures = Form1 ? Form1->TreasureCount : noTreasures;
+  int32_t& potions = Form1 ? Form1->PotionCount : noPotions;
   switch (cell.Item) {
     case 1:
     case 16:
@@ -188,31 +187,31 @@ void ItemStep(int32_t cx, int32_t cz) {
       const int32_t model = cell.Item == 1    ? ModelTreasure1
                             : cell.Item == 16 ? ModelTreasure2
                                               : ModelTreasure3;
-      TakeTreasure(cx, cz, model, f.TreasureCount, 150);
+      TakeTreasure(cx, cz, model, treasures, 150);
       LevelBonus = WrapAdd(LevelBonus, 5);
       break;
     }
     case 2:
-      TakePotion(cx, cz, ModelPotionHealth, f.PotionCount, p.Energy, 100, true);
+      TakePotion(cx, cz, ModelPotionHealth, potions, p.Energy, 100, true);
       break;
     case 3:
-      TakePotion(cx, cz, ModelPotionLife, f.PotionCount, p.Lives, 1, false);
+      TakePotion(cx, cz, ModelPotionLife, potions, p.Lives, 1, false);
       break;
     case 4:
-      TakePotion(cx, cz, ModelPotionSpeed, f.PotionCount, SpeedTimer, 360, true);
+      TakePotion(cx, cz, ModelPotionSpeed, potions, SpeedTimer, 360, true);
       break;
     case 5:
-      TakePotion(cx, cz, ModelPotionBless, f.PotionCount, BlessTimer, 360, true);
+      TakePotion(cx, cz, ModelPotionBless, potions, BlessTimer, 360, true);
       break;
     case 6:
-      TakePotion(cx, cz, ModelPotionInvincible, f.PotionCount, InvincibleTimer, 360, true);
+      TakePotion(cx, cz, ModelPotionInvincible, potions, InvincibleTimer, 360, true);
       break;
     case 7:
-      TakePotion(cx, cz, ModelPotionInvisible, f.PotionCount, InvisibleTimer, 360, true);
+      TakePotion(cx, cz, ModelPotionInvisible, potions, InvisibleTimer, 360, true);
       break;
     case 8: {
       int32_t scratch = 0;
-      TakePotion(cx, cz, ModelPotionKill, f.PotionCount, scratch, 0, false);
+      TakePotion(cx, cz, ModelPotionKill, potions, scratch, 0, false);
       for (int32_t i = int32_t(Creatures.size()) - 1; i >= 0; i--) {
         tcreature* c = Creatures[size_t(i)].get();
         if (CreatureSeen(*c) &&

@@ -8,7 +8,10 @@
 #include "engine/settings.h"
 #include "engine/wrapint.h"
 #include "platform/d3d8/d3dx8math.h"
-#include "world/playlinks.h"
+#include "world/creatures.h"
+#include "world/missiles.h"
+#include "world/monsters.h"
+#include "world/unit1.h"
 #include "world/world.h"
 
 tnode* LevelTree = nullptr;
@@ -142,7 +145,15 @@ int32_t ItemOf(int64_t i) {
   return 0;
 }
 
-void BuildCell(tcell& cell, const tcellvalues& cv, int32_t x, int32_t z) {
+// Per element type: the cell's model, kind, solidity and height. The model globals are set
+// while the assets load, so the table is made at each load.
+struct tshape {
+  int32_t Model, Kind;
+  bool Solid;
+  float Height;
+};
+
+void BuildCell(tcell& cell, const tcellvalues& cv, int32_t x, int32_t z, const tshape* shapes) {
   cell.Occupant = 0;
   cell.Model = -1;
   cell.Visible = 0;
@@ -157,18 +168,6 @@ void BuildCell(tcell& cell, const tcellvalues& cv, int32_t x, int32_t z) {
   cell.Period = Low32(cv.F);
   cell.Counter = Low32(cv.X);
   cell.Variant = Low32(cv.O);
-  struct tshape {
-    int32_t Model, Kind;
-    bool Solid;
-    float Height;
-  };
-  static const tshape shapes[18] = {
-      {-1, 0, false, -50},          {FloorModel, 0, false, 0},     {ModelWall, 0, true, 0},
-      {FloorModel, 3, false, 0},    {FloorModel, 11, false, 0},    {ModelWall, 13, true, 0},
-      {FloorModel, 12, false, 0},   {BreakableMarker, 0, true, 0}, {FloorModel, 5, false, 0},
-      {-1, 10, false, -50},         {ModelArrowTrap, 9, true, 0},  {ModelRockTrap, 8, true, 0},
-      {ModelRockTrap, 6, true, 0},  {ModelArrowTrap, 7, true, 0},  {ModelConveyor, 0, false, 0},
-      {ModelTeleport, 0, false, 0}, {ModelPillar, 0, true, 0},     {ModelGoal, 0, false, 0}};
   uint32_t e = uint32_t(Low32(cv.E));
   if (e < 18) {
     cell.Model = shapes[e].Model;
@@ -244,8 +243,19 @@ bool LoadLevel() {
   PlayerX = float(v.SX);
   PlayerZ = float(49 - v.SY);
 
+  const tshape shapes[18] = {
+      {-1, 0, false, -50},          {FloorModel, 0, false, 0},     {ModelWall, 0, true, 0},
+      {FloorModel, 3, false, 0},    {FloorModel, 11, false, 0},    {ModelWall, 13, true, 0},
+      {FloorModel, 12, false, 0},   {BreakableMarker, 0, true, 0}, {FloorModel, 5, false, 0},
+      {-1, 10, false, -50},         {ModelArrowTrap, 9, true, 0},  {ModelRockTrap, 8, true, 0},
+      {ModelRockTrap, 6, true, 0},  {ModelArrowTrap, 7, true, 0},  {ModelConveyor, 0, false, 0},
+      {ModelTeleport, 0, false, 0}, {ModelPillar, 0, true, 0},     {ModelGoal, 0, false, 0}};
+  // Empty already after the world reset; a creature left over would stand in a rebuilt cell.
+  for (int32_t i = int32_t(Creatures.size()) - 1; i >= 0; i--) RemoveCreature(i);
+
   for (int32_t z = 49; z >= 0; z--)
-    for (int32_t x = 0; x <= 49; x++) BuildCell(World[x][z], v.Cells[(49 - z) * 50 + x], x, z);
+    for (int32_t x = 0; x <= 49; x++)
+      BuildCell(World[x][z], v.Cells[(49 - z) * 50 + x], x, z, shapes);
 
   for (int32_t z = 49; z >= 0; z--)
     for (int32_t x = 0; x <= 49; x++) {

@@ -4,8 +4,12 @@
 
 #include "engine/object3d.h"
 #include "engine/settings.h"
+#include "engine/wrapint.h"
+#include "world/creatures.h"
+#include "world/particles.h"
 #include "world/players.h"
-#include "world/playlinks.h"
+#include "world/unit1.h"
+#include "world/weapons.h"
 #include "world/world.h"
 
 int32_t MoveDir = 0;
@@ -44,8 +48,7 @@ bool BothHeld(int32_t key, int32_t pad) {
 }
 
 void StepSound(const tcell& cell) {
-  if (Form1 && Form1->Audio)
-    Form1->Audio->PlayEffect(cell.Variant < 8 ? SndStep : SndStep + 1, float(EffectVolume / 100.0));
+  PlayWorldEffect(cell.Variant < 8 ? SndStep : SndStep + 1, EffectLevel());
 }
 
 bool CreatureBlocks(const tcell& c) { return c.Occupant == 1 && InvincibleTimer <= 0; }
@@ -61,7 +64,7 @@ bool Free(int32_t d, double ox, double oz, const tcell& stepUp) {
 }
 
 void Pose(const tcell& cell, float height) {
-  t3dobject* m = Objects3D && !Objects3D->Items.empty() ? Objects3D->Items[ModelPlayer] : nullptr;
+  t3dobject* m = ModelAt(ModelPlayer);
   const bool rifle = Players[CurrentPlayer].Gun == 3;
   if (PlayerY > height) {
     if (PoseBlend == 0 && m) SavedPose = m->SaveCurrentPose();
@@ -91,6 +94,7 @@ void Pose(const tcell& cell, float height) {
 }  // namespace
 
 void MovePlayer() {
+  ShotFired = false;  // the frame's shot mark starts clear
   tplayer& p = Players[CurrentPlayer];
   const int32_t cx = CellOf(PlayerX), cz = CellOf(PlayerZ);
   tcell& cell = WorldCell(cx, cz);
@@ -103,7 +107,8 @@ void MovePlayer() {
   if (onFloor()) {
     LastFloorCellX = cx;
     LastFloorCellZ = cz;
-    p.Jump = p.Jump + 8 > 100 ? 100 : p.Jump + 8;
+    p.Jump = WrapAdd(p.Jump, 8);  // the meter comes from the player file: it wraps
+    if (p.Jump > 100) p.Jump = 100;
   }
 
   if (Held(KeyJump, PadJump) && onFloor()) {

@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "engine/settings.h"
-#include "world/playlinks.h"
+#include "world/creatures.h"
+#include "world/missiles.h"
+#include "world/particles.h"
+#include "world/unit1.h"
 #include "world/world.h"
 
 double DistanceFactor(int32_t d, int32_t k) {
@@ -19,7 +22,7 @@ double DistanceFactor(int32_t d, int32_t k) {
 namespace {
 
 void Play(int32_t effect, double factor) {
-  if (Form1 && Form1->Audio) Form1->Audio->PlayEffect(effect, float(EffectVolume * factor / 100));
+  PlayWorldEffect(effect, float(EffectVolume * factor / 100));
 }
 
 // Offsets of the four neighbours a trap fires into, with the direction away from it.

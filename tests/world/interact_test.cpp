@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "world/missiles.h"
+#include "world/monsters.h"
 #include "worldfixture.h"
 
 namespace {
@@ -165,7 +167,7 @@ TEST_F(InteractTest, PickUps) {
     EXPECT_EQ(InvisibleTimer, c.invisible) << c.item;
     const bool taken = c.treasures + c.potions > 0;
     EXPECT_EQ(World[25][25].Item, taken ? 0 : c.item) << c.item;
-    EXPECT_EQ(Calls("AddParticle"), taken ? 1 : 0) << c.item;
+    EXPECT_EQ(Particles.size(), taken ? 1u : 0u) << c.item;
   }
 }
 
@@ -193,9 +195,17 @@ TEST_F(InteractTest, PickUpParticleDrawsInOrder) {
   });
   World[25][25].Item = 4;
   ItemStep(25, 25);
-  EXPECT_EQ(draws, (std::vector<int32_t>{41, 61, 41, 360, 360, 360, 101}));  // then the scale
-  ASSERT_EQ(Calls("AddParticle"), 1);
-  EXPECT_EQ(Particles.back().Model, ModelPotionSpeed);
+  ASSERT_GE(draws.size(), 6u);  // the particle list draws on for its own scale
+  draws.resize(6);
+  EXPECT_EQ(draws, (std::vector<int32_t>{41, 61, 41, 360, 360, 360}));
+  ASSERT_EQ(Particles.size(), 1u);
+  const tparticle& p = Particles[0];
+  EXPECT_EQ(p.Model, ModelPotionSpeed);
+  EXPECT_EQ(p.X, 25.0f);
+  EXPECT_EQ(p.Y, 0.0f);
+  EXPECT_FLOAT_EQ(p.VX, 0.2f);  // (40 - 20) / 100
+  EXPECT_FLOAT_EQ(p.VY, 1.2f);  // 60 / 100 + 0.6
+  EXPECT_FLOAT_EQ(p.VZ, 0.2f);
 }
 
 TEST_F(InteractTest, KillAllTakesSeenMonstersOnly) {
@@ -210,16 +220,18 @@ TEST_F(InteractTest, KillAllTakesSeenMonstersOnly) {
   World[25][25].Item = 8;
   ItemStep(25, 25);
   EXPECT_EQ(form.PotionCount, 1);
-  EXPECT_EQ(Calls("Die"), 3);
+  EXPECT_EQ(form.KillCount, 3);
+  EXPECT_EQ(Players[1].Score, 300);
   ASSERT_EQ(Creatures.size(), 4u);
   EXPECT_EQ(Creatures[0]->X, 30.0f);
   EXPECT_EQ(Creatures[1]->X, 13.0f);
   EXPECT_EQ(Creatures[2]->X, 14.0f);
   EXPECT_EQ(Creatures[3]->X, 15.0f);
-  // Walked from the last entry down: the potion flies off, then the bodies.
-  ASSERT_EQ(Particles.size(), 4u);
-  EXPECT_EQ(Particles[1].X, 12.0f);
-  EXPECT_EQ(Particles[3].X, 10.0f);
+  // Walked from the last entry down: the bodies fly off warrior, ghost, zombie.
+  std::vector<int32_t> bodies;
+  for (const tparticle& q : Particles)
+    if (q.Model != ModelPotionKill) bodies.push_back(q.Model);
+  EXPECT_EQ(bodies, (std::vector<int32_t>{ModelWarriorDead, ModelGhostDead, ModelZombieDead}));
 }
 
 }  // namespace

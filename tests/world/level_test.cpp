@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "../tempfolder.h"
@@ -184,20 +186,20 @@ TEST_F(LevelTest, CreaturesStandInFileOrder) {
   f.At(7, 20).M = "4";
   ASSERT_TRUE(Load(f));
   struct {
-    const char* what;
+    int32_t body;  // the body model tells the kinds apart; the blob has none
     float x, z;
-  } expected[] = {{"AddZombie", 2, 30},
-                  {"AddGhost", 9, 30},
-                  {"AddWarrior", 3, 20},
-                  {"AddBlob", 4, 20},
-                  {"AddZombie", 5, 10}};
+  } expected[] = {{ModelZombieDead, 2, 30},
+                  {ModelGhostDead, 9, 30},
+                  {ModelWarriorDead, 3, 20},
+                  {0, 4, 20},
+                  {ModelZombieDead, 5, 10}};
   ASSERT_EQ(Creatures.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); i++) {
-    EXPECT_EQ(Kind(i), expected[i].what) << i;
+    EXPECT_EQ(Creatures[i]->DeathModel, expected[i].body) << i;
     EXPECT_EQ(Creatures[i]->X, expected[i].x) << i;
     EXPECT_EQ(Creatures[i]->Z, expected[i].z) << i;
   }
-  EXPECT_EQ(World[9][30].Occupant, 1);  // a ghost marks 2 only once it moves
+  EXPECT_EQ(World[9][30].Occupant, 1);  // the spawners mark their cells
   EXPECT_EQ(World[6][20].Occupant, 0);
 }
 
@@ -372,6 +374,30 @@ TEST_F(LevelTest, EdgesOfTheReadableRange) {
   EXPECT_TRUE(Readable(f));
   ASSERT_TRUE(Load(f));
   EXPECT_EQ(World[5][2].Counter, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own levels, once the data generator writes them: every one readable, genuine
+// and loadable, with its start cell on a floor the player can stand on.
+TEST_F(LevelTest, BuiltInLevelsLoad) {
+  const char* dir = std::getenv("TARNWICK_GAME_DIR");
+  const std::string lvl = std::string(dir ? dir : "") + "/lvl/";
+  if (!dir || !std::filesystem::exists(lvl + "01.dat")) GTEST_SKIP() << "no built-in levels";
+  for (int n = 1; n <= 80; n++) {
+    const std::string name = (n < 10 ? "0" : "") + std::to_string(n) + ".dat";
+    tnode::FreeTree(LevelTree);
+    LevelTree = LoadHeaderAndScrambled(lvl + name);
+    ASSERT_NE(LevelTree, nullptr) << name;
+    EXPECT_TRUE(LevelReadable(LevelTree)) << name;
+    ClearCreatures();
+    ASSERT_TRUE(LoadLevel()) << name;
+    const tcell& start = World[CellOf(PlayerX)][CellOf(PlayerZ)];
+    EXPECT_FALSE(start.Solid) << name;
+    EXPECT_NE(start.Model, -1) << name;
+  }
 }
 
 }  // namespace

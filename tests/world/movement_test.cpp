@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/object3d.h"
 #include "engine/settings.h"
 #include "platform/dinput8/testdevices.h"
 #include "worldfixture.h"
@@ -275,14 +276,15 @@ TEST_F(MoveTest, SpikesHurtOnEnteringOnly) {
   World[25][25].Kind = 4;
   World[25][25].Phase = -0.5f;
   Frames(1);
-  const int32_t hurt = Players[1].Energy;
-  EXPECT_LT(hurt, 100);
+  const int32_t lost = EnergyLost();
+  EXPECT_GE(lost, 15);  // HurtPlayer(30)
+  EXPECT_LE(lost, 30);
   Frames(3);
-  EXPECT_EQ(Players[1].Energy, hurt);
+  EXPECT_EQ(EnergyLost(), lost);
   World[25][25].Phase = -2.0f;  // spikes down
   LastFloorCellX = 0;
   Frames(1);
-  EXPECT_EQ(Players[1].Energy, hurt);
+  EXPECT_EQ(EnergyLost(), lost);
 }
 
 // Near the border every cell beyond the grid is wall: nothing is read outside, and the
@@ -309,6 +311,78 @@ TEST_F(MoveTest, TheBorderIsAWall) {
   Frames(1);
   EXPECT_EQ(PlayerX, 49.49f);
   EXPECT_EQ(PlayerZ, -0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// The player's model as a skeleton of three bones whose key pose k turns every bone by k about
+// X, so a bone's rotation shows which poses were blended and how far.
+class PoseTest : public MoveTest {
+ protected:
+  void SetUp() override {
+    MoveTest::SetUp();
+    texpfile file;
+    file.Bones = {{-1, 0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0, 0}, {1, 0, 1, 0, 0, 0, 0}};
+    for (int k = 0; k < 17; k++)
+      file.Poses.push_back({std::vector<D3DVECTOR>(3, D3DVECTOR{float(k), 0, 0}), ""});
+    auto* model = new t3dobject(nullptr);
+    model->AssignExp(file, true);
+    saved = Objects3D;
+    Objects3D = &models;
+    models.Items.push_back(model);
+  }
+  void TearDown() override {
+    Objects3D = saved;
+    MoveTest::TearDown();
+  }
+  float Bone(int i) const { return models.Items[0]->Bones[size_t(i)].rx; }
+  t3dobjects models;
+  t3dobjects* saved = nullptr;
+};
+
+TEST_F(PoseTest, StandingEasesIntoTheStandingPose) {
+  Frames(1);
+  EXPECT_NEAR(Bone(0), 0.8f, 1e-5);  // from the saved (zero) pose toward pose 4 by 0.2
+  Frames(4);
+  EXPECT_NEAR(Bone(0), 4.0f, 1e-5);
+  Players[1].Gun = 3;  // the rifle's standing pose
+  PoseBlend = 0;
+  Frames(5);
+  EXPECT_NEAR(Bone(0), 9.0f, 1e-5);
+}
+
+TEST_F(PoseTest, WalkingBlendsTheCycleAndTheAirHasItsPose) {
+  Hold({UsbUp});
+  Frames(1);
+  EXPECT_NEAR(PlayerWalkPhase, 0.2f, 1e-6);
+  EXPECT_NEAR(Bone(0), 0.2f, 1e-5);  // pose 0 toward pose 1
+  Frames(17);                        // phase 3.6: pose 3 toward pose 0
+  EXPECT_NEAR(Bone(0), 3.0f * 0.4f, 1e-4);
+  Hold({UsbSpace});
+  Frames(1);
+  EXPECT_EQ(Bone(0), 5.0f);
+  Players[1].Gun = 3;
+  Frames(1);
+  EXPECT_EQ(Bone(0), 8.0f);
+}
+
+TEST_F(PoseTest, TeeterLeansBonesOneAndTwo) {
+  World[25][26] = HoleCell();
+  PlayerZ = 25.2f;
+  Frames(6);  // stand into pose 4 first
+  Hold({UsbUp});
+  const float lean[9] = {0.25f,    0.5f,     0.75f,    1.0f,    5 / 6.0f,
+                         4 / 6.0f, 3 / 6.0f, 2 / 6.0f, 1 / 6.0f};
+  for (int f = 0; f < 9; f++) {
+    Frames(1);
+    EXPECT_NEAR(Bone(1), 4 + 12 * lean[f], 1e-4) << f;  // pose 16's share over pose 4
+    EXPECT_NEAR(Bone(2), 4 + 12 * lean[f], 1e-4) << f;
+    EXPECT_NEAR(Bone(0), 4.0f, 1e-4) << f;
+  }
+  Frames(1);
+  EXPECT_NEAR(Bone(1), 4.0f, 1e-4);
 }
 
 }  // namespace

@@ -4,10 +4,25 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/random.h"
+#include "world/creatures.h"
 #include "world/movement.h"
+#include "world/particles.h"
 #include "world/players.h"
-#include "world/playlinks.h"
+#include "world/unit1.h"
 #include "world/world.h"
+
+// The model and effect numbers as the asset loading gives them.
+inline void SetManifestNumbers() {
+  for (int32_t i = 0; i < ManifestModelCount; i++)
+    if (ManifestModels[i].Global) *ManifestModels[i].Global = i;
+  int32_t* effects[25] = {&SndGhost, &SndBelt,   &SndComplete, &SndLats,   &SndPoints,
+                          &SndClip,  &SndSpikes, &SndTeleport, &SndButton, &SndShot,
+                          nullptr,   nullptr,    &SndStep,     nullptr,    &SndShell,
+                          nullptr,   &SndCrack,  &SndClick,    &SndArgh1,  &SndArgh2,
+                          &SndAuts,  &SndPickup, &SndHit,      &SndArrow,  &SndRock};
+  for (int32_t i = 0; i < 25; i++)
+    if (effects[i]) *effects[i] = i;
+}
 
 inline tcell FloorCell(int32_t variant = 0) {
   tcell c;
@@ -31,14 +46,15 @@ inline tcell HoleCell() {
 class PlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The model numbers of the manifest's load order.
-    for (int32_t i = 0; i < ManifestModelCount; i++)
-      if (ManifestModels[i].Global) *ManifestModels[i].Global = i;
+    SetManifestNumbers();
     for (auto& column : World)
       for (auto& c : column) c = FloorCell();
     ClearCreatures();
     Particles.clear();
-    form.KillCount = form.PotionCount = form.TreasureCount = form.ShotCount = 0;
+    Shots.clear();
+    form.Input = nullptr;
+    form.Audio = nullptr;
+    form.KillCount = form.PotionCount = form.TreasureCount = 0;
     Form1 = &form;
     CurrentPlayer = 1;
     Players[1] = tplayer{};
@@ -63,27 +79,16 @@ class PlayTest : public ::testing::Test {
   void TearDown() override {
     ClearCreatures();
     Particles.clear();
+    Shots.clear();
     Form1 = nullptr;
     SetRandomSource({});
   }
-  // What the creature and particle modules were asked, as seen in their lists: particles
-  // thrown, creatures killed.
-  int Calls(const std::string& what) const {
-    if (what == "AddParticle") return int(Particles.size());
-    if (what == "Die") return form.KillCount;
-    ADD_FAILURE() << what;
-    return 0;
+  // Creatures in the list whose body model is deathModel (0 for the blob).
+  static int Count(int32_t deathModel) {
+    int n = 0;
+    for (const auto& c : Creatures) n += c->DeathModel == deathModel;
+    return n;
   }
-  // The kind of creature entry i, by its spawner's name.
-  static std::string Kind(size_t i) {
-    tcreature* c = Creatures[i].get();
-    if (dynamic_cast<tzombie*>(c)) return "AddZombie";
-    if (dynamic_cast<twarrior*>(c)) return "AddWarrior";
-    if (dynamic_cast<tghost*>(c)) return "AddGhost";
-    if (dynamic_cast<tblob*>(c)) return "AddBlob";
-    if (dynamic_cast<tstone*>(c)) return "AddStone";
-    if (dynamic_cast<tarrow*>(c)) return "AddArrow";
-    return "?";
-  }
+  static int32_t EnergyLost() { return 100 - Players[1].Energy; }
   TForm1 form;
 };

@@ -10,17 +10,13 @@ namespace {
 class TickTest : public PlayTest {
  protected:
   // Runs frames from the level loop's counter on; returns the frames (1-based) in which
-  // what was asked of the creature module.
-  std::vector<int> FramesWith(const std::string& what, int frames) {
+  // creatures with this body model (stones or arrows) were added.
+  std::vector<int> FramesWith(int32_t body, int frames) {
     std::vector<int> hits;
     for (int f = 1; f <= frames; f++) {
-      size_t before = Creatures.size();
+      int before = Count(body);
       WorldTick(int16_t(++counter));
-      for (size_t i = before; i < Creatures.size(); i++)
-        if (Kind(i) == what) {
-          hits.push_back(f);
-          break;
-        }
+      if (Count(body) > before) hits.push_back(f);
     }
     return hits;
   }
@@ -139,26 +135,26 @@ TEST_F(TickTest, TimedTrapsFireOnTheirPeriod) {
   World[10][10].Model = ModelRockTrap;
   World[10][10].Kind = 6;
   World[10][10].Period = 100;
-  EXPECT_EQ(FramesWith("AddStone", 300), (std::vector<int>{100, 200, 300}));
+  EXPECT_EQ(FramesWith(ModelRockDead, 300), (std::vector<int>{100, 200, 300}));
 
   SetUp();
   World[10][10] = WallCell();
   World[10][10].Kind = 7;
   World[10][10].Period = 100;
-  EXPECT_EQ(FramesWith("AddArrow", 303), (std::vector<int>{101, 202, 303}));
+  EXPECT_EQ(FramesWith(ModelArrowDead, 303), (std::vector<int>{101, 202, 303}));
 
   SetUp();
   World[10][10] = WallCell();
   World[10][10].Kind = 6;
   World[10][10].Period = 40;
   World[10][10].Counter = 30;  // the file's start value
-  EXPECT_EQ(FramesWith("AddStone", 60), (std::vector<int>{10, 50}));
+  EXPECT_EQ(FramesWith(ModelRockDead, 60), (std::vector<int>{10, 50}));
 
   SetUp();
   World[10][10] = WallCell();
   World[10][10].Kind = 7;
   World[10][10].Period = 0;
-  EXPECT_EQ(FramesWith("AddArrow", 3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(FramesWith(ModelArrowDead, 3), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(TickTest, TrapsFireAwayFromThemselvesIntoOpenCells) {
@@ -169,6 +165,7 @@ TEST_F(TickTest, TrapsFireAwayFromThemselvesIntoOpenCells) {
   ASSERT_EQ(Creatures.size(), 2u);  // left is off the grid, up is a wall
   EXPECT_EQ(Creatures[0]->Dir, 3);
   EXPECT_EQ(Creatures[0]->X, 1.0f);
+  EXPECT_EQ(Creatures[0]->DeathModel, ModelRockDead);
   EXPECT_EQ(Creatures[1]->Dir, 5);
   EXPECT_EQ(Creatures[1]->Z, 9.0f);
 
@@ -176,7 +173,10 @@ TEST_F(TickTest, TrapsFireAwayFromThemselvesIntoOpenCells) {
   ShootArrows(20, 20);
   ASSERT_EQ(Creatures.size(), 4u);
   const int32_t dirs[4] = {7, 3, 5, 1};
-  for (int i = 0; i < 4; i++) EXPECT_EQ(Creatures[size_t(i)]->Dir, dirs[i]);
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(Creatures[size_t(i)]->Dir, dirs[i]);
+    EXPECT_EQ(Creatures[size_t(i)]->DeathModel, ModelArrowDead);
+  }
 }
 
 TEST_F(TickTest, SpikesRiseTogetherAndHurtOnlyStandingPlayers) {
@@ -186,22 +186,20 @@ TEST_F(TickTest, SpikesRiseTogetherAndHurtOnlyStandingPlayers) {
   WorldTick(0);
   EXPECT_EQ(World[25][25].Kind, 4);
   EXPECT_EQ(World[25][25].Phase, 0.5f);
-  EXPECT_EQ(Players[1].Energy, 100);  // not hurt
+  EXPECT_EQ(EnergyLost(), 0);
   std::vector<int> ups;
-  int hurts = 0;
   PlayerY = 0;
   for (int f = 2; f <= 120; f++) {
     int32_t kind = World[25][25].Kind;
-    int32_t energy = Players[1].Energy;
     WorldTick(0);
-    hurts += Players[1].Energy < energy;
     if (kind == 3 && World[25][25].Kind == 4) ups.push_back(f);
     EXPECT_EQ(World[25][25].Kind, World[40][40].Kind);
   }
   ASSERT_EQ(ups.size(), 3u);
   EXPECT_EQ(ups[1] - ups[0], 36);
   EXPECT_EQ(ups[2] - ups[1], 36);
-  EXPECT_EQ(hurts, 3);
+  EXPECT_GE(EnergyLost(), 3 * 15);  // three times HurtPlayer(30)
+  EXPECT_LE(EnergyLost(), 3 * 30);
 }
 
 TEST(DistanceFactor, FallsOffInQuarters) {
