@@ -27,8 +27,8 @@ class LoopTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(Open(320, 240));
-    // Every reading of the counter moves it on by a third of a step.
-    SetPerformanceCounterSource([this] { return Now += 1000000000 / 35 / 3; });
+    // Every reading of the counter moves it on by a tenth of a step.
+    SetPerformanceCounterSource([this] { return Now += 1000000000 / 35 / 10; });
     Input = std::make_unique<tdinput>();
     ASSERT_TRUE(Input->Init(nullptr, nullptr));
     SimulateFocus(false);
@@ -251,6 +251,43 @@ TEST_F(LoopTest, ScreenshotKeyWritesTheLastPresentedFrame) {
   EXPECT_EQ(Form.LevelOutcome, 0);
   EXPECT_TRUE(Boxes.empty());
   std::filesystem::current_path(before);
+}
+
+// Three periods lost in one frame's logic: the next three frames skip their drawing (the
+// start marker, which moves only in drawn frames, stands still), then drawing resumes.
+TEST_F(LoopTest, LateFramesSkipTheirDrawing) {
+  std::vector<float> marks(20, 0);
+  Play([&](int frame, int pump) {
+    if (frame == 14) Key(UsbEscape, pump == 1);  // let go in the wait for its release
+    if (pump != 1) return;
+    if (frame < 20) marks[size_t(frame)] = StartMarkY;
+    if (frame == 8) Now += 3 * (1000000000 / 35);
+  });
+  EXPECT_NE(marks[7], marks[8]);
+  EXPECT_EQ(marks[8], marks[9]);  // frames 8, 9 and 10 are not drawn
+  EXPECT_EQ(marks[9], marks[10]);
+  EXPECT_EQ(marks[10], marks[11]);
+  EXPECT_NE(marks[11], marks[12]);  // frame 11 is
+  EXPECT_EQ(FrameCounter, 14);      // and no logic frame was dropped
+}
+
+// Holding the guide key toggles the jump guide once; a second press toggles it back.
+TEST_F(LoopTest, GuideKeyTogglesOncePerPress) {
+  constexpr int UsbJ = 13;
+  std::vector<bool> guide(40, false);
+  Play([&](int frame, int pump) {
+    if (frame == 20) Key(UsbEscape, pump == 1);
+    if (pump != 1) return;
+    if (frame < 40) guide[size_t(frame)] = JumpGuide;
+    if (frame == 2) Key(UsbJ, true);
+    if (frame == 12) Key(UsbJ, false);
+    if (frame == 15) Key(UsbJ, true);
+    if (frame == 17) Key(UsbJ, false);
+  });
+  EXPECT_FALSE(guide[2]);
+  for (int f = 3; f <= 15; f++) EXPECT_TRUE(guide[size_t(f)]) << f;
+  EXPECT_FALSE(guide[16]);
+  EXPECT_FALSE(guide[19]);
 }
 
 TEST_F(LoopTest, RefusedLevelEndsTheGameAtOnce) {

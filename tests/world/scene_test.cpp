@@ -32,6 +32,50 @@ TEST_F(SceneTest, FloorWallAndPlayerWhereTheCameraPutsThem) {
   EXPECT_PRED1(Black, AtWorld(-2, 0, 10));
 }
 
+// A cell whose model and variant name no model draws nothing and harms nothing.
+TEST_F(SceneTest, ModelsOutsideTheListDrawNothing) {
+  ASSERT_NO_FATAL_FAILURE(Open(320, 240));
+  FloorWorld(10, 10);
+  World[8][8].Variant = 100000;
+  World[9][12].Model = 2147483647;
+  World[11][12].Item = 12;
+  ModelDeco = 2147483640;  // a decoration family beyond the list
+  Draw();
+  EXPECT_PRED1(Black, AtWorld(8, 0, 8));
+  EXPECT_PRED1(Black, AtWorld(9, 0, 12));
+  EXPECT_PRED1(Greenish, AtWorld(11, 0, 12));
+}
+
+// Invincibility tints the player red, blessing blue; the start marker sinks for four drawn
+// frames, then flies up.
+TEST_F(SceneTest, TintsAndStartMarker) {
+  ASSERT_NO_FATAL_FAILURE(Open(320, 240));
+  FloorWorld(10, 10);
+  Draw();
+  const Rgb plain = AtWorld(10, 1.5f, 10);
+  InvincibleTimer = 5;
+  Draw();
+  const Rgb red = AtWorld(10, 1.5f, 10);
+  InvincibleTimer = 0;
+  BlessTimer = 5;
+  Draw();
+  const Rgb blessed = AtWorld(10, 1.5f, 10);
+  EXPECT_GT(red.r, plain.r + 30) << red << plain;
+  EXPECT_LT(red.b, plain.b - 30) << red << plain;
+  EXPECT_NEAR(blessed.b, plain.b, 40) << blessed << plain;
+  EXPECT_LT(blessed.r, 40) << blessed;
+  BlessTimer = 0;
+
+  StartMarkY = 80;
+  StartMarkSpeed = 4;
+  std::vector<float> ys;
+  for (int i = 0; i < 6; i++) {
+    Draw();
+    ys.push_back(StartMarkY);
+  }
+  EXPECT_EQ(ys, (std::vector<float>{84, 87, 89, 90, 90, 89}));
+}
+
 TEST_F(SceneTest, ZoomAndGoalLiftTheCamera) {
   ASSERT_NO_FATAL_FAILURE(Open(320, 240));
   FloorWorld(10, 10);
