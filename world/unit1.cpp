@@ -211,9 +211,13 @@ void LoadManifestGroup(tloadgroup group, TDGraphics& graphics, td2dsprites& spri
       break;
     case tloadgroup::Models26To46:
       LoadModels(26, 46, graphics, failureLabel);
+      // The labels of spikes.exp and of the invisibility potion stand before the loading
+      // screen's steps 5 and 6, which the driver draws after these groups.
+      failureLabel = ManifestModels[47].Label;
       break;
     case tloadgroup::Models47To51:
       LoadModels(47, 51, graphics, failureLabel);
+      failureLabel = ManifestModels[52].Label;
       break;
     case tloadgroup::Models52To61:
       LoadModels(52, 61, graphics, failureLabel);

@@ -300,7 +300,7 @@ static void Gun(builtmodel& b, int kind, vec3 grip, vec3 muzzle) {
     box(0, L * 0.4, 0.02, 0.028, L * 0.42, 0.036, metal);    // receiver
     frame br = Along(P(0, L * 0.75, 0.025), muzzle + up * 0.0, across);
     m.Lathe(Scaled(br, 1, 1.0 / Length(muzzle - P(0, L * 0.75, 0.025)), 1),
-            {{0, 0.014}, {Length(muzzle - P(0, L * 0.75, 0.025)), 0.014}}, 6, steel);
+            {{0, 0.02}, {Length(muzzle - P(0, L * 0.75, 0.025)), 0.018}}, 6, steel);
     box(0, 0.0, -0.045, 0.02, 0.028, 0.06, metal);   // grip
     box(0, 0.17, -0.07, 0.016, 0.022, 0.07, metal);  // magazine
     box(0, -0.09, 0.0, 0.018, 0.08, 0.03, wood);     // stock
@@ -311,9 +311,13 @@ static void Gun(builtmodel& b, int kind, vec3 grip, vec3 muzzle) {
     box(0, 0.42, -0.09, 0.018, 0.03, 0.08, metal);   // curved magazine
     box(0, 0.35, -0.055, 0.016, 0.02, 0.05, metal);  // grip
     box(0, 0.42, 0.07, 0.01, 0.05, 0.015, metal);    // sight
-    frame br = Along(P(0, 0.78, 0.01), muzzle, across);
-    m.Lathe(Scaled(br, 1, 1.0 / Length(muzzle - P(0, 0.78, 0.01)), 1),
-            {{0, 0.013}, {Length(muzzle - P(0, 0.78, 0.01)), 0.013}}, 6, steel);
+    frame br = Along(P(0, 0.9, 0.01), muzzle, across);
+    m.Lathe(Scaled(br, 1, 1.0 / Length(muzzle - P(0, 0.9, 0.01)), 1),
+            {{0, 0.02},
+             {Length(muzzle - P(0, 0.9, 0.01)) - 0.04, 0.018},
+             {Length(muzzle - P(0, 0.9, 0.01)) - 0.04, 0.026},
+             {Length(muzzle - P(0, 0.9, 0.01)), 0.026}},
+            6, steel);
   }
 }
 
@@ -569,8 +573,8 @@ builtmodel BuildGhost() {
   for (int side = 0; side < 2; ++side) {
     double sx = side ? 1 : -1;
     int base = side ? 5 : 3;
-    Limb(m, base, {sx * 0.22, cy + 0.42, 0}, {sx * 0.26, cy + 0.1, -0.12}, 0.07, 0.05, g, 6);
-    Limb(m, base + 1, {sx * 0.26, cy + 0.1, -0.12}, {sx * 0.3, cy - 0.15, -0.3}, 0.05, 0.02, g, 5);
+    Limb(m, base, {sx * 0.22, cy + 0.42, 0}, {sx * 0.26, cy + 0.1, -0.12}, 0.1, 0.08, g, 6);
+    Limb(m, base + 1, {sx * 0.26, cy + 0.1, -0.12}, {sx * 0.3, cy - 0.15, -0.3}, 0.08, 0.035, g, 6);
   }
   keypose a{"drift a", std::vector<rot>(11)}, c{"drift b", std::vector<rot>(11)};
   a.R[0].x = 0.12;

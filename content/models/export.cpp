@@ -323,8 +323,7 @@ std::vector<builtmodel> BuildAllModels() {
   all.push_back(BuildWarrior(true));
   all.push_back(BuildGhost());
   for (auto& p : BuildProps()) all.push_back(std::move(p));
-  for (size_t i = 1; i < all.size(); ++i)
-    if (i > 3) CheckModel(all[i]);
+  for (size_t i = 4; i < all.size(); ++i) CheckModel(all[i]);  // the hero and guns are done
   std::map<std::string, int> seen;
   for (auto& b : all)
     if (seen[b.File]++) Fail(b.File, "built twice");

@@ -316,10 +316,7 @@ void Define() {
   });
   AddMaterial("teleport", 96, 96, [](double u, double v, uint32_t s) {
     double x = u - 0.5, y = v - 0.5, r = std::hypot(x, y) * 2, a = std::atan2(y, x);
-    rgb stoneC = Stone(u, v, s, Hex(0x4A5058), Hex(0x30343C), 0.4).R > 0
-                     ? Mix(Hex(0x4A5058), Hex(0x30343C), FractalNoise(u * 5, v * 5, s, 3))
-                     : Hex(0);
-    rgb c = stoneC;
+    rgb c = Mix(Hex(0x4A5058), Hex(0x30343C), FractalNoise(u * 5, v * 5, s, 3));
     if (r < 0.9) {
       double spiral = std::sin(a * 3 + r * 14);
       c = Mix(Hex(0x1830A0), Hex(0x70E8FF), 0.5 + 0.5 * spiral);
@@ -613,8 +610,14 @@ void Define() {
     AddMaterial(std::string(d.Name), 96, 192, [d](double u, double v, uint32_t s) {
       return Courses(u, v, s, d.S, d.Rows, d.Frieze, Hex(d.FriezeC), d.Whitewash);
     });
+    stonestyle top = d.S;
+    if (d.Whitewash) {  // the plaster runs over the top
+      top.Base = Hex(0xE8E2D4);
+      top.Alt = Hex(0xD2C8B2);
+      top.Mortar = Hex(0xA08A6A);
+    }
     AddMaterial(std::string(d.Name) + " top", 96, 96,
-                [d](double u, double v, uint32_t s) { return Capstone(u, v, s, d.S); });
+                [top](double u, double v, uint32_t s) { return Capstone(u, v, s, top); });
   }
 }
 

@@ -90,7 +90,6 @@ void meshbuilder::Card(vec3 a, vec3 b, vec3 c, vec3 d, uv ta, uv tb, uv tc, uv t
 void meshbuilder::BoxFaces(const frame& f, double hx, double hy, double hz, const int fm[6],
                            bool region) {
   auto P = [&](double x, double y, double z) { return f.At(x * hx, y * hy, z * hz); };
-  vec3 c = f.O;
   struct face {
     vec3 a, b, cc, d;
     vec3 out;
@@ -104,7 +103,6 @@ void meshbuilder::BoxFaces(const frame& f, double hx, double hy, double hz, cons
       {P(1, 1, 1), P(-1, 1, 1), P(-1, -1, 1), P(1, -1, 1), P(0, 0, 2)},
       {P(-1, 1, -1), P(1, 1, -1), P(1, -1, -1), P(-1, -1, -1), P(0, 0, -2)},
   };
-  (void)c;
   for (int i = 0; i < 6; ++i) {
     if (fm[i] < 0) continue;
     const face& q = faces[i];
@@ -118,12 +116,6 @@ void meshbuilder::BoxFaces(const frame& f, double hx, double hy, double hz, cons
 void meshbuilder::Box(const frame& f, double hx, double hy, double hz, int mat) {
   const int fm[6] = {mat, mat, mat, mat, mat, mat};
   BoxFaces(f, hx, hy, hz, fm, false);
-}
-
-void meshbuilder::Cylinder(const frame& f, double r0, double r1, double h, int n, int mat,
-                           bool caps, double phase) {
-  Lathe(f, {{0.0, r0}, {h, r1}}, n, mat, phase);
-  (void)caps;
 }
 
 void meshbuilder::Lathe(const frame& f, const std::vector<std::pair<double, double>>& rings, int n,

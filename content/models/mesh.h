@@ -69,11 +69,8 @@ class meshbuilder {
   void Box(const frame& f, double hx, double hy, double hz, int mat);
   void BoxFaces(const frame& f, double hx, double hy, double hz, const int faceMat[6],
                 bool regionUV);
-  // Tapered prism along the frame's Y from 0 to h; radii r0 at the bottom, r1 at the top
-  // (0 makes a cone); n sides; caps at the ends where the radius is not 0.
-  void Cylinder(const frame& f, double r0, double r1, double h, int n, int mat, bool caps = true,
-                double phase = 0);
-  // A lathe: rings (y, r) from bottom to top, n sides, closed at both ends.
+  // A lathe along the frame's Y: rings (y, r) from bottom to top, n sides, closed at both ends
+  // where the radius is not 0 (a ring of radius 0 makes a point: a cone's tip).
   void Lathe(const frame& f, const std::vector<std::pair<double, double>>& rings, int n, int mat,
              double phase = 0, const std::vector<int>* ringMats = nullptr);
   // Ellipsoid of radii (rx, ry, rz), n segments round, m rings.

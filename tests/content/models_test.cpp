@@ -244,6 +244,22 @@ TEST(ModelGeneratorTest, TwoRunsWriteTheSameBytes) {
                         "seina12.exp", "conveyor5.exp", "koriste7s.exp", "textures.png"})
     EXPECT_EQ(ReadBytes(a / f), ReadBytes(b / f)) << f;
   EXPECT_FALSE(ReadBytes(a / "3dhahmobin.exp").empty());
+  // The writer above reads one cached build; the builds themselves repeat too.
+  std::vector<content::builtmodel> x = content::BuildAllModels(), y = content::BuildAllModels();
+  ASSERT_EQ(x.size(), y.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    ASSERT_EQ(x[i].File, y[i].File);
+    ASSERT_EQ(x[i].Mesh.Tris.size(), y[i].Mesh.Tris.size()) << x[i].File;
+    for (size_t t = 0; t < x[i].Mesh.Tris.size(); ++t)
+      for (int k = 0; k < 3; ++k) {
+        const content::vec3 &p = x[i].Mesh.Tris[t].P[k], &q = y[i].Mesh.Tris[t].P[k];
+        ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << x[i].File << " triangle " << t;
+      }
+    ASSERT_EQ(x[i].Poses.size(), y[i].Poses.size());
+    for (size_t p = 0; p < x[i].Poses.size(); ++p)
+      for (size_t b = 0; b < x[i].Poses[p].R.size(); ++b)
+        ASSERT_EQ(x[i].Poses[p].R[b].x, y[i].Poses[p].R[b].x) << x[i].File;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,5 +408,123 @@ TEST_F(ManifestTest, ContactSheets) {
                                      (std::string(set) == "gfx2048\\" ? "2048" : "1024") + ".png"))
                                  .string());
     Close();
+  }
+}
+
+// One small scene per area from the game's own camera (eye 9 up and 3 behind, near 5, far 25):
+// the area's floors and walls, a pillar, decorations, the hero with the pistol over his
+// shadow, a zombie, a ghost, a potion and a treasure. Written beside the contact sheets.
+TEST_F(ManifestTest, AreaScenesFromTheGameCamera) {
+  Load(GameDir(), "gfx1024\\");
+  Close();
+  Open(640, 480);
+  LoadManifest(*Graphics, *Sprites, *Audio, Label);
+  IDirect3DDevice8* dev = Graphics->Device;
+  struct area {
+    int floor, floorAlt, wall, wallAlt, pillar, deco, decoS;
+    uint8_t light[3], ambient[3];
+  };
+  const area areas[8] = {{0, 1, 1, 0, 0, 0, 1, {255, 240, 210}, {90, 96, 80}},
+                         {3, 4, 2, 3, 2, 2, 0, {255, 220, 170}, {90, 80, 70}},
+                         {5, 6, 4, 5, 1, 3, 4, {220, 255, 240}, {80, 96, 96}},
+                         {7, 8, 6, 7, 3, 5, 5, {220, 230, 255}, {110, 110, 120}},
+                         {9, 10, 8, 9, 4, 4, 6, {255, 235, 160}, {100, 90, 60}},
+                         {11, 2, 10, 0, 3, 6, 2, {255, 120, 90}, {50, 36, 50}},
+                         {12, 11, 11, 10, 2, 5, 3, {255, 230, 220}, {60, 50, 50}},
+                         {4, 6, 3, 5, 1, 1, 4, {255, 250, 230}, {110, 105, 95}}};
+  auto draw = [&](int m, float x, float y, float z, float ry, float s = 1) {
+    Objects3D->Items[size_t(m)]->Draw(false, x, y, z, 0, ry, 0, s);
+  };
+  content::rgbaimage sheet;
+  sheet.Width = 2 * 640;
+  sheet.Height = 4 * 480;
+  sheet.Pixels.assign(size_t(sheet.Width) * sheet.Height * 4, 0);
+  for (int a = 0; a < 8; ++a) {
+    const area& A = areas[a];
+    Frame(0x000000, [&] {
+      Graphics->BeginScene(1.0f, 1.0f);
+      Graphics->SetCamera(0, 9, -3, 0, 0, 0, 5, 25);
+      Graphics->SetDirectionalLight(0, 0.35f, -1.0f, 0.45f, A.light[0], A.light[1], A.light[2]);
+      Graphics->SetAmbient(A.ambient[0], A.ambient[1], A.ambient[2]);
+      for (int z = 9; z >= -4; --z)
+        for (int x = -7; x <= 7; ++x) {
+          const bool wall = (z == 3 && x > -1) || (x == -4 && z >= 0 && z < 3);
+          if (wall) {
+            draw(ModelWall + ((x == 2 || x == 3) && z == 3 ? A.wallAlt : A.wall), float(x), 0,
+                 float(z), 0);
+          } else if (x == 3 && z == 0) {
+            // a hole
+          } else if (x == 4 && z == 1) {
+            draw(ModelConveyor + a, float(x), 0, float(z), 0);
+          } else {
+            draw(FloorModel + ((x * 7 + z * 3) % 5 == 0 ? A.floorAlt : A.floor), float(x), 0,
+                 float(z), 0);
+          }
+        }
+      draw(FloorModel + A.floor, -3, 0, 1, 0);
+      draw(ModelPillar + A.pillar, -3, 0, 1, 0);
+      draw(ModelSpikeHoles, 1, 0, -2, 0);
+      draw(ModelSpikes, 1, -0.1f, -2, 0);
+      Translucent(dev, true);
+      draw(ModelDeco + A.deco, -2, 0, 2, 0);
+      draw(ModelDecoS + A.decoS, 1, 0, 3, 0);
+      draw(ModelShadow, 0, 0.01f, 0, 0, 0.8f);
+      Translucent(dev, false);
+      draw(ModelPotionHealth + (a % 3), -2, 0, 0, -0.5f, 1.5f);
+      draw(ModelTreasure1 + (a % 3), -1, 0, 2, -0.5f, a % 3 ? 1.0f : 1.3f);
+      t3dobject* hero = Objects3D->Items[size_t(ModelPlayer)];
+      hero->BlendPoses(0, -1, a % 4, (a + 1) % 4, 0.5f);
+      hero->Draw(false, 0, 0, 0, 0, float((1 - 5) * std::numbers::pi / 4), 0, 1);
+      D3DXMATRIX hand;
+      hero->BoneMatrix(7, hand);
+      t3dobject* gun = Objects3D->Items[size_t(ModelWeapon[1 + a % 3])];
+      gun->SetAttachMatrix(hand);
+      gun->Draw(true, 0, 0, 0, 0, 0, 0, 1.5f);
+      t3dobject* z = Objects3D->Items[size_t(a % 2 ? ModelWarrior : ModelZombie)];
+      z->BlendPoses(0, -1, 1, 2, 0.3f);
+      z->Draw(false, 2, 0, 1.5f, 0, float((6 - 5) * std::numbers::pi / 4), 0, 1);
+      Translucent(dev, true);
+      Objects3D->Items[size_t(ModelGhost)]->SetPose(0);
+      draw(ModelGhost, -2.5f, 0, -1.5f, float((4 - 5) * std::numbers::pi / 4));
+      Translucent(dev, false);
+    });
+    int lit = 0;
+    for (int y = 0; y < 480; y += 4)
+      for (int x = 0; x < 640; x += 4) lit += Lit(x, y, {0, 0, 0});
+    EXPECT_GT(lit, 160 * 120 / 2) << "area " << a + 1;
+    const int ox = (a % 2) * 640, oy = (a / 2) * 480;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        drawingtest::Rgb c = At(x, y);
+        uint8_t* p = &sheet.Pixels[(size_t(oy + y) * sheet.Width + ox + x) * 4];
+        p[0] = uint8_t(c.r);
+        p[1] = uint8_t(c.g);
+        p[2] = uint8_t(c.b);
+        p[3] = 255;
+      }
+  }
+  fs::path out = fs::path(GameDir()).parent_path() / "contact";
+  fs::create_directories(out);
+  content::WritePng(sheet, (out / "scenes-1024.png").string());
+}
+
+TEST_F(ManifestTest, LabelsStandBeforeTheLoadingStepsTheyCover) {
+  Load(GameDir(), "gfx1024\\");
+  const std::pair<tloadgroup, const char*> steps[] = {
+      {tloadgroup::Songs, ""},
+      {tloadgroup::FirstModels, ""},
+      {tloadgroup::MenuSprites, ""},
+      {tloadgroup::Models2To15, ""},
+      {tloadgroup::Models16To25, ""},
+      {tloadgroup::Models26To46, "Error loading spikes.exp"},
+      {tloadgroup::Models47To51, "Error loading invispot.exp"},
+      {tloadgroup::Models52To61, "Error loading killpot.exp"},
+      {tloadgroup::Models62To91, "Error loading pylvas1.exp"},
+      {tloadgroup::HudSprites, "Error loading pylvas1.exp"},
+      {tloadgroup::Effects0To15, "Error loading pylvas1.exp"},
+      {tloadgroup::Effects16To24, "Error loading pylvas1.exp"}};
+  for (auto [group, label] : steps) {
+    LoadManifestGroup(group, *Graphics, *Sprites, *Audio, Label);
+    EXPECT_EQ(Label, label) << "after group " << int(group);
   }
 }
