@@ -22,6 +22,13 @@ class TForm1 : public TForm {
   void InitializeDx();
   void FormCreate();
   void WaitPicture();
+  // Menu screens and cutscenes.
+  void DrawMenuBackground(int32_t x, int32_t y, float halfHeight);  // x < 0: no panel
+  bool ChoosePlayer();  // True: a slot in use was chosen (CurrentPlayer)
+  void DrawPlayerStatus(int32_t x, int32_t y, uint32_t colour);
+  void SetupScreen();
+  void PlayIntro();
+  void PlayEpilogue();
 
   int32_t LoadingSteps = 0;        // loading-screen frames shown so far
   tdinput* Input = nullptr;        // keyboard and game pads
