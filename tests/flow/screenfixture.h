@@ -31,7 +31,7 @@ class ScreenTest : public drawingtest::DrawTest {
  protected:
   void SetUp() override {
     DrawTest::SetUp();
-    SetPerformanceCounterSource([this] { return Now += 1000000; });
+    SetPerformanceCounterSource([this] { return Now += ClockStep; });
     SetLocalTimeSource([this] {
       SYSTEMTIME st{};
       st.wMilliseconds = static_cast<uint16_t>(Millisecond);
@@ -106,6 +106,30 @@ class ScreenTest : public drawingtest::DrawTest {
       Held = want;
     });
   }
+  // The last presented frame, read back into Pixels.
+  void ReadFront() {
+    IDirect3DSurface8* s = nullptr;
+    ASSERT_EQ(Graphics->Device->CreateImageSurface(static_cast<UINT>(Width),
+                                                   static_cast<UINT>(Height), D3DFMT_A8R8G8B8, &s),
+              D3D_OK);
+    ASSERT_EQ(Graphics->Device->GetFrontBuffer(s), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(s->LockRect(&locked, nullptr, 0), D3D_OK);
+    Pixels.assign(static_cast<size_t>(Width) * Height, 0);
+    for (int y = 0; y < Height; ++y)
+      std::memcpy(&Pixels[static_cast<size_t>(y) * Width],
+                  static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
+                  static_cast<size_t>(Width) * 4);
+    s->UnlockRect();
+    s->Release();
+  }
+  // Some pixel of the box x0..x1, y0..y1 has the colour.
+  bool Shows(int x0, int y0, int x1, int y1, drawingtest::Rgb colour) const {
+    for (int y = y0; y <= y1; y++)
+      for (int x = x0; x <= x1; x++)
+        if (drawingtest::Near(At(x, y), colour)) return true;
+    return false;
+  }
   // n pumps with these keys held.
   static std::vector<Keys> Hold(Keys keys, int n) { return std::vector<Keys>(n, keys); }
   static void Add(std::vector<Keys>& to, const std::vector<Keys>& more) {
@@ -118,6 +142,7 @@ class ScreenTest : public drawingtest::DrawTest {
   }
 
   int64_t Now = 0;
+  int64_t ClockStep = 1000000;  // nanoseconds the clock moves at each reading
   int Millisecond = 0;
   TForm1 Form;
   tdtimer Timer;
