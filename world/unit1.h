@@ -17,11 +17,18 @@ class TForm1 : public TForm {
   // The methods spanning the level loop and the game flow; their bodies live with the parts
   // of the game that own them.
   void GameLoop();
-  void PlayTheGame();
+  void PlayTheGame(int32_t& MenuOption);  // MenuOption := 1 when a top-10 table was entered
   void FormDeactivate();
   void InitializeDx();
   void FormCreate();
   void WaitPicture();
+  // Menu screens and cutscenes.
+  void DrawMenuBackground(int32_t x, int32_t y, float halfHeight);  // x < 0: no panel
+  bool ChoosePlayer();  // True: a slot in use was chosen (CurrentPlayer)
+  void DrawPlayerStatus(int32_t x, int32_t y, uint32_t colour);
+  void SetupScreen();
+  void PlayIntro();
+  void PlayEpilogue();
   // Scene drawing of the level loop (drawn frames only): the window of cells around the
   // player, one cell, and the player's blob shadow with the stencil masks on lower neighbours.
   void DrawLevel(int32_t seen, uint16_t frame);
