@@ -16,14 +16,18 @@ class ChoosePlayerScreen : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    savedPlayers = Players;
+    savedCurrent = CurrentPlayer;
     ResetPlayers();
     CurrentPlayer = 1;
   }
   void TearDown() override {
-    ResetPlayers();
-    CurrentPlayer = 1;
+    Players = savedPlayers;
+    CurrentPlayer = savedCurrent;
     ScreenTest::TearDown();
   }
+  std::array<tplayer, MaxPlayers + 1> savedPlayers;
+  int32_t savedCurrent = 1;
 };
 
 TEST_F(ChoosePlayerScreen, TypingANameMakesAPlayerThatSelectThenChooses) {

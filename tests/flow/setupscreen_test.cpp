@@ -79,7 +79,6 @@ TEST_F(SetupScreenTest, OptionsWrapAndStepTheirValuesWithinBounds) {
   EXPECT_EQ(Input->GetSensitivity(), 40);
   EXPECT_EQ(MusicVolume, 80);
   EXPECT_EQ(EffectVolume, 90);
-  Input->SetSensitivity(70);
 }
 
 TEST_F(SetupScreenTest, ConfiguringAPadBindsEachNewlySeenControl) {
