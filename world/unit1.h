@@ -29,6 +29,9 @@ class TForm1 : public TForm {
   void SetupScreen();
   void PlayIntro();
   void PlayEpilogue();
+  bool BuyEquipment();      // True: on to the level selection; False: back to choose player
+  bool ChooseLevel();       // True: the open level CurrentLevel was chosen; False: to the shop
+  bool ShowLevelResults();  // True: go on (Space, Enter, pad button); False: Esc
 
   int32_t LoadingSteps = 0;        // loading-screen frames shown so far
   tdinput* Input = nullptr;        // keyboard and game pads
