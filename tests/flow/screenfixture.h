@@ -4,6 +4,7 @@
 // script of held keys that the input layer takes up, one entry per event pump.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -98,6 +99,7 @@ class ScreenTest : public drawingtest::DrawTest {
         if (Step == Script.size() + 1000) ADD_FAILURE() << "the screen did not leave";
         if ((Step - Script.size()) % 2 == 0) want = {UsbEsc};
       }
+      if (OnStep) OnStep(Step);
       Step++;
       for (int k : Held)
         if (!want.count(k)) SimulateKey(k, false);
@@ -150,6 +152,7 @@ class ScreenTest : public drawingtest::DrawTest {
   std::unique_ptr<taudiere> Audio;
   std::vector<Keys> Script;
   size_t Step = 0;
+  std::function<void(size_t)> OnStep;  // called at each pump with its step, before the keys
   Keys Held;
 };
 
