@@ -66,10 +66,11 @@ static void MainMenu(canvas& cv) {
   PaintFerns(cr, rng, 620, 820, H + 6, 150, Hex(0x12301A), Hex(0x6A9A40));
   Frame(cv, rng);
   titlestyle st;
-  st.Size = 84;
+  // Small enough to end left of the menu panel the main menu lays over the right.
+  st.Size = 72;
   st.OutlineWidth = 5;
   st.ShadowOffset = 6;
-  DrawTitleText(cr, "Tarnwick", 32, 110, st);
+  DrawTitleText(cr, "Tarnwick", 32, 104, st);
   titlestyle sub;
   sub.Size = 20;
   sub.OutlineWidth = 2;
