@@ -17,7 +17,7 @@ class TForm1 : public TForm {
   // The methods spanning the level loop and the game flow; their bodies live with the parts
   // of the game that own them.
   void GameLoop();
-  void PlayTheGame();
+  void PlayTheGame(int32_t& MenuOption);  // MenuOption := 1 when a top-10 table was entered
   void FormDeactivate();
   void InitializeDx();
   void FormCreate();
