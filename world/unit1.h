@@ -29,6 +29,14 @@ class TForm1 : public TForm {
   void SetupScreen();
   void PlayIntro();
   void PlayEpilogue();
+  // Scene drawing of the level loop (drawn frames only): the window of cells around the
+  // player, one cell, and the player's blob shadow with the stencil masks on lower neighbours.
+  void DrawLevel(int32_t seen, uint16_t frame);
+  void DrawCell(int32_t x, int32_t z, uint16_t frame);
+  void BeginShadowStencil(int32_t x, int32_t z);
+  void DrawLedgeMask(int32_t x, int32_t z, int32_t dx, int32_t dz);
+  void DrawBlobShadow(float x, float y, float z, float scale);
+  void EndShadowStencil();
 
   int32_t LoadingSteps = 0;        // loading-screen frames shown so far
   tdinput* Input = nullptr;        // keyboard and game pads
