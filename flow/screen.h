@@ -19,11 +19,11 @@ void SetMenuLayout();
 // Round(LineSpacing x 1.5), the row step a screen with a row list takes for itself on entry.
 int32_t MenuRowStep();
 
-// The fixed menu keys (DirectInput key codes; not redefinable) and the "any pad button" code.
+// The fixed menu keys (DirectInput key codes; not redefinable); select also answers to
+// PadAnyButton (engine/dinput.h).
 constexpr int32_t MenuKeyEsc = 1, MenuKeyBackspace = 14, MenuKeyEnter = 28, MenuKeySpace = 57,
                   MenuKeyUp = 200, MenuKeyPageUp = 201, MenuKeyLeft = 203, MenuKeyRight = 205,
                   MenuKeyDown = 208, MenuKeyPageDown = 209, MenuKeyDelete = 211;
-constexpr int32_t PadAnyButton = 50;
 
 // Row and text colours (0xRRGGBB).
 constexpr uint32_t ColourSelected = 0xF07000;             // the selected row

@@ -1,0 +1,85 @@
+// The setup screen driven by pushed keys: redefining keys (unnamed keys ignored, a held key
+// bound once, the higher of two keys, Esc keeping what was set), and the option rows' steps.
+#include "flow/setupscreen.h"
+
+#include <gtest/gtest.h>
+
+#include "screenfixture.h"
+
+namespace {
+
+using namespace screentest;
+
+class SetupScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    saved = {KeyLeft, KeyRight, KeyUp, KeyDown, KeyJump, KeyFire, KeyChange, KeyGuide};
+    KeyLeft = 203, KeyRight = 205, KeyUp = 200, KeyDown = 208, KeyJump = 57, KeyFire = 29,
+    KeyChange = 42, KeyGuide = 34;
+    MusicVolume = 100;
+    EffectVolume = 100;
+  }
+  void TearDown() override {
+    KeyLeft = saved[0], KeyRight = saved[1], KeyUp = saved[2], KeyDown = saved[3];
+    KeyJump = saved[4], KeyFire = saved[5], KeyChange = saved[6], KeyGuide = saved[7];
+    ScreenTest::TearDown();
+  }
+  std::vector<int32_t> saved;
+};
+
+// DirectInput key codes of J, K and L.
+constexpr int32_t DikJ = 36, DikK = 37, DikL = 38;
+
+TEST_F(SetupScreenTest, RedefiningKeysBindsEachNewlyPressedNamedKeyUntilEsc) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // The screen first waits for Space and Enter to be up.
+  std::vector<Keys> s = Hold({}, 3);
+  Tap(s, {UsbEnter});       // "Redefine keys"
+  Add(s, Hold({UsbJ}, 6));  // Left; held on, it is not bound to Right too
+  Add(s, Hold({}, 2));
+  Tap(s, {UsbP});                 // P has no name: ignored
+  Add(s, Hold({UsbK}, 3));        // Right
+  Add(s, Hold({UsbK, UsbL}, 3));  // the higher code, L, goes to Up
+  Add(s, Hold({}, 2));
+  Tap(s, {UsbEsc});  // stop: the other five keep theirs
+  Tap(s, {UsbEsc});  // leave
+  Play(s);
+  Form.SetupScreen();
+  EXPECT_LE(Step, s.size()) << "left before the script ran out";
+  EXPECT_EQ(KeyLeft, DikJ);
+  EXPECT_EQ(KeyRight, DikK);
+  EXPECT_EQ(KeyUp, DikL);
+  EXPECT_EQ(KeyDown, 208);
+  EXPECT_EQ(KeyJump, 57);
+  EXPECT_EQ(KeyGuide, 34);
+}
+
+TEST_F(SetupScreenTest, OptionsWrapAndStepTheirValuesWithinBounds) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  std::vector<Keys> s = Hold({}, 3);
+  Tap(s, {UsbUp});                                // wraps to "Exit"
+  Tap(s, {UsbDown});                              // back to "Redefine keys"
+  Tap(s, {UsbDown});                              // "Configure game pads"
+  Tap(s, {UsbEnter});                             // no pad: nothing
+  Tap(s, {UsbDown});                              // sensitivity 70
+  for (int i = 0; i < 5; i++) Tap(s, {UsbLeft});  // down to 30, no further
+  Tap(s, {UsbRight});                             // 40
+  Tap(s, {UsbDown});                              // music
+  Tap(s, {UsbLeft});
+  Tap(s, {UsbLeft});   // 80
+  Tap(s, {UsbDown});   // effects
+  Tap(s, {UsbRight});  // stays 100
+  Tap(s, {UsbLeft});   // 90
+  Tap(s, {UsbDown});   // "Exit"
+  Tap(s, {UsbEnter});  // leave
+  Play(s);
+  Form.SetupScreen();
+  EXPECT_LE(Step, s.size()) << "left before the script ran out";
+  EXPECT_EQ(Input->GetSensitivity(), 40);
+  EXPECT_EQ(MusicVolume, 80);
+  EXPECT_EQ(EffectVolume, 90);
+  Input->SetSensitivity(70);
+}
+
+}  // namespace
