@@ -37,6 +37,9 @@ class TForm1 : public TForm {
   void DrawLedgeMask(int32_t x, int32_t z, int32_t dx, int32_t dz);
   void DrawBlobShadow(float x, float y, float z, float scale);
   void EndShadowStencil();
+  bool BuyEquipment();      // True: on to the level selection; False: back to choose player
+  bool ChooseLevel();       // True: the open level CurrentLevel was chosen; False: to the shop
+  bool ShowLevelResults();  // True: go on (Space, Enter, pad button); False: Esc
 
   int32_t LoadingSteps = 0;        // loading-screen frames shown so far
   tdinput* Input = nullptr;        // keyboard and game pads

@@ -1,0 +1,134 @@
+#include "flow/shop.h"
+
+#include "flow/highscores.h"
+#include "shopfixture.h"
+
+namespace shoptest {
+namespace {
+
+class ShopTest : public ShopScreenTest {
+ protected:
+  void SetUp() override {
+    ShopScreenTest::SetUp();
+    Open(1600, 1200);
+    ResetHighScores();
+    MoneyTable[11] = tscore{};
+    CurrentPlayer = 2;
+    Players[2].Name = "ANNA";
+    NewPlayer(2);
+    Frame = 0;  // making the player read the clock
+  }
+  tplayer& P() { return Players[2]; }
+};
+
+TEST_F(ShopTest, RowsReadAsTheShopsItems) {
+  P().Money = 0;
+  Script[1] = {{UsbEsc}};
+  std::vector<std::string> rows;
+  OnFrame = [&](int frame) {
+    if (frame != 1) return;
+    ReadFrame();
+    // With no money every item row is unavailable (size 1.0, grey); "Continue -->" is selected.
+    for (int j = 0; j < 6; ++j)
+      rows.push_back(TextAt(ScaleX(900), MenuRowY(j, MenuRowStep()), ColourUnavailable));
+    rows.push_back(
+        TextAt(ScaleX(900) + MenuSway(0, 6), MenuRowY(7, MenuRowStep()), ColourSelected));
+  };
+  EXPECT_FALSE(Form.BuyEquipment());
+  ASSERT_EQ(rows.size(), 7u);
+  for (int j = 0; j < 7; ++j) EXPECT_EQ(rows[size_t(j)], Packed(ShopItems[size_t(j)])) << j;
+}
+
+TEST_F(ShopTest, BuyingAGunAndItsRoundsSpendsTheMoneyDownToNothing) {
+  P().Money = 1012;
+  Script[1] = {{UsbDown}};   // the pistol
+  Script[2] = {{UsbSpace}};  // bought: 12 left
+  Script[3] = {{UsbDown}};   // its rounds, now available
+  Script[4] = {{UsbEnter}};  // 8 left
+  Script[5] = {{UsbSpace}};  // 4 left
+  Script[6] = {{UsbSpace}};  // 0 left
+  Script[7] = {{UsbSpace}};  // not enough: nothing
+  Script[8] = {{UsbEsc}};
+  Rgb icon{};
+  OnFrame = [&](int frame) {
+    if (frame != 8) return;
+    ReadFrame();
+    icon = At(ScaleX(510) + 40, ScaleY(200) + 30);
+  };
+  EXPECT_FALSE(Form.BuyEquipment());
+  EXPECT_EQ(P().Money, 0);
+  EXPECT_TRUE(P().Own[1]);
+  EXPECT_FALSE(P().Own[2]);
+  EXPECT_EQ(P().AmmoAll[1], 24);
+  EXPECT_EQ(PointsPlays, 4);
+  // Two moves and the leaving; a purchase plays no click.
+  EXPECT_EQ(ClickPlays, 3);
+  // Every purchase offered the money left to the money top-10: the player's one row holds the
+  // last amount that entered (0 does not enter).
+  EXPECT_EQ(FindPlayerEntry(MoneyTable), 1);
+  EXPECT_EQ(MoneyTable[1].Value, 4);
+  EXPECT_EQ(MoneyTable[2].Name, "unknown");
+  // The picture of the rounds row under the cursor.
+  EXPECT_TRUE(Near(icon, FromRgb(IconColours[1]))) << icon;
+}
+
+TEST_F(ShopTest, TooLittleMoneyBuysNothingAndOneHeldPressBuysOnce) {
+  P().Money = 2999;
+  // Moves on every other frame: a key held over two frames is one press.
+  Script[1] = {{UsbUp}};     // the rifle's rounds: no rifle owned
+  Script[2] = {{UsbSpace}};  // nothing
+  Script[3] = {{UsbUp}};     // the rifle: 3500
+  Script[4] = {{UsbSpace}};  // nothing
+  Script[5] = {{UsbUp}};
+  Script[7] = {{UsbUp}};  // the submachine gun: 3000
+  Script[8] = {{UsbSpace}};
+  Script[9] = {{UsbUp}};  // the pistol's rounds: no pistol
+  Script[10] = {{UsbSpace}};
+  Script[11] = {{UsbUp}};         // the pistol
+  Script[12] = {{UsbSpace}, 30};  // bought once, held through thirty reads
+  Script[13] = {{UsbDown}};       // its rounds
+  Script[14] = {{UsbSpace, UsbEnter}, 5};
+  std::string help0, help1, help2;
+  Script[15] = {{UsbUp}};  // back on the pistol, owned now
+  Script[16] = {{UsbEsc}};
+  OnFrame = [&](int frame) {
+    if (frame != 16) return;
+    ReadFrame();
+    help0 = TextAt(ScaleX(50), ScaleY600(530), ColourHelp);
+    help1 = TextAt(ScaleX(50), ScaleY600(530) + LineSpacing, ColourHelp);
+    help2 = TextAt(ScaleX(50), ScaleY600(530) + 2 * LineSpacing, ColourHelp);
+  };
+  EXPECT_FALSE(Form.BuyEquipment());
+  EXPECT_TRUE(P().Own[1]);
+  EXPECT_FALSE(P().Own[2]);
+  EXPECT_FALSE(P().Own[3]);
+  EXPECT_EQ(P().AmmoAll[1], 8);
+  EXPECT_EQ(P().AmmoAll[3], 0);
+  EXPECT_EQ(P().Money, 2999 - 1000 - 4);
+  EXPECT_EQ(PointsPlays, 2);
+  // An unavailable row under the cursor has two help rows.
+  EXPECT_EQ(help0, Packed("UP and DOWN ARROW - Change Item"));
+  EXPECT_EQ(help1, Packed("ESC - Return to Player Selection"));
+  EXPECT_EQ(help2, "");
+}
+
+TEST_F(ShopTest, ContinueLeavesWithTrueAndRoundsWrapLikeTheOtherCounts) {
+  P().Money = 100;
+  P().Own[2] = true;
+  P().AmmoAll[2] = 2147483640;
+  Script[1] = {{UsbUp}};
+  Script[3] = {{UsbUp}};
+  Script[5] = {{UsbUp}};  // the SMG rounds
+  Script[6] = {{UsbSpace}};
+  Script[7] = {{UsbDown}};
+  Script[9] = {{UsbDown}};
+  Script[11] = {{UsbDown}};  // "Continue -->"
+  Script[12] = {{UsbEnter}};
+  EXPECT_TRUE(Form.BuyEquipment());
+  EXPECT_EQ(Frame, 12);
+  EXPECT_EQ(P().Money, 75);
+  EXPECT_EQ(P().AmmoAll[2], int32_t(2147483640u + 50u));
+}
+
+}  // namespace
+}  // namespace shoptest
