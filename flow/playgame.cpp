@@ -4,6 +4,8 @@
 #include "world/players.h"
 #include "world/world.h"
 
+bool LevelPlayed = false;
+
 bool LevelDone(int32_t index) {
   const std::string& id = LevelList[size_t(index)].Id;
   for (const std::string& passed : Players[size_t(CurrentPlayer)].Levels)

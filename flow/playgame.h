@@ -15,6 +15,11 @@ constexpr int32_t LevelReward = 300;  // money for a completed level, plus the a
 constexpr int32_t LevelPoints = 100;  // points for a completed level (halved with the guide)
 constexpr int64_t NoTimeRank = 10;    // TimeRank when the time reached none of the five rows
 
+// False when the last TForm1::PlayTheGame found its level file missing, unreadable or not a
+// playable level and so played nothing (the results screen then has nothing new to show);
+// true once a level was played.
+extern bool LevelPlayed;
+
 // True when the current player's passed levels hold the Id of LevelList[index] (exact).
 // The caller keeps index within LevelList.
 bool LevelDone(int32_t index);

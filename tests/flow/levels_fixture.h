@@ -21,9 +21,9 @@ inline std::string LevelHeader(const std::string& title, const std::string& id) 
   return "<Lv><Hd><Na>" + title + "</Na><Id>" + id + "</Id>\r\nbody\r\n";
 }
 
-class LevelFolders : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The folders and the globals they feed; Enter makes them current, Leave puts things back.
+struct tlevelfolders {
+  void Enter() {
     OldDir = std::filesystem::current_path();
     for (int n = 1; n <= OfficialLevelCount; ++n)
       WriteBuiltIn(n, std::string(OfficialLevelIds[size_t(n - 1)]));
@@ -39,7 +39,7 @@ class LevelFolders : public ::testing::Test {
     CurrentPlayer = 1;
     NewPlayer(1);
   }
-  void TearDown() override {
+  void Leave() {
     std::filesystem::current_path(OldDir);
     StorageFolder = OldStorage;
     LevelList.clear();
@@ -59,4 +59,10 @@ class LevelFolders : public ::testing::Test {
   TempFolder Storage;
   std::filesystem::path OldDir;
   std::string OldStorage;
+};
+
+class LevelFolders : public ::testing::Test, public tlevelfolders {
+ protected:
+  void SetUp() override { Enter(); }
+  void TearDown() override { Leave(); }
 };
