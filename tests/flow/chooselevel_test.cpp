@@ -150,3 +150,40 @@ TEST_F(ChooseLevelTest, ALockedOrPassedLevelIsRefusedAnOpenOneIsPlayed) {
 
 }  // namespace
 }  // namespace shoptest
+
+namespace shoptest {
+namespace {
+
+TEST_F(ChooseLevelTest, TheWindowShowsElevenRowsAroundTheCursor) {
+  struct Case {
+    int32_t cursor, first;
+  };
+  const Case cases[] = {{2, 0}, {89, 79}, {40, 35}, {86, 79}};
+  HighestLevelPassed = 0;
+  for (const Case& c : cases) {
+    CurrentLevel = c.cursor;
+    Restart();
+    Script[1] = {{UsbEsc}};
+    std::vector<std::string> rows;
+    OnFrame = [&](int frame) {
+      if (frame != 1) return;
+      ReadFrame();
+      const int32_t y0 = ScaleY(215), d = MenuRowStep();
+      for (int32_t i = c.first; i <= c.first + 10; ++i) {
+        const bool open = i < 10 || i >= 80, selected = i == c.cursor;
+        const uint32_t colour = open ? (selected ? ColourSelected : ColourUnselected)
+                                     : (selected ? ColourSelectedUnavailable : ColourUnavailable);
+        rows.push_back(TextAt(ScaleX(900) + (selected ? MenuSway(0, i) : 0),
+                              y0 + (i - c.first + 1) * d, colour));
+      }
+    };
+    EXPECT_FALSE(Form.ChooseLevel());
+    ASSERT_EQ(rows.size(), 11u);
+    for (int32_t i = c.first; i <= c.first + 10; ++i)
+      EXPECT_EQ(rows[size_t(i - c.first)], "Level" + std::to_string(i + 1))
+          << "cursor " << c.cursor;
+  }
+}
+
+}  // namespace
+}  // namespace shoptest

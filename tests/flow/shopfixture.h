@@ -65,6 +65,7 @@ class ShopScreenTest : public ::testing::Test {
                                               0xFF20E0E0, 0xFFE020E0, 0xFFE0E020};
 
   void SetUp() override {
+    Saved = {ScreenWidth, ScreenHeight, EffectVolume, LayoutScaleX, LayoutScaleY, TextureDir};
     SetMessageBoxHook([this](const MessageBoxRecord& r) { Boxes.push_back(r); });
     CreateObjectCaches();
     // Every reading of the counter is a full tick later than the one before: the busy-wait
@@ -101,8 +102,6 @@ class ShopScreenTest : public ::testing::Test {
     LayoutScaleY = float(H / 1200.0);
     TextureDir = "gfx1024\\";
     EffectVolume = 100;
-    PadUp = 0;
-    PadDown = 0;
     SetMenuLayout();
 
     Graphics = new TDGraphics;
@@ -179,6 +178,17 @@ class ShopScreenTest : public ::testing::Test {
     delete Graphics;
     FreeObjectCaches();
     SetPulledAudioDevice(false);
+    // The display and settings globals as other tests of this program expect them.
+    ScreenWidth = Saved.Width;
+    ScreenHeight = Saved.Height;
+    EffectVolume = Saved.Volume;
+    LayoutScaleX = Saved.ScaleX;
+    LayoutScaleY = Saved.ScaleY;
+    TextureDir = Saved.Textures;
+    SetMenuLayout();
+    ResetPlayers();
+    CurrentPlayer = 1;
+    HighestLevelPassed = 0;
     SetPerformanceCounterSource({});
     SetLocalTimeSource({});
     SetMessageBoxHook(nullptr);
@@ -331,6 +341,11 @@ class ShopScreenTest : public ::testing::Test {
 
   static constexpr int kPointsLevel = 1600, kClickLevel = 160;
 
+  struct {
+    int32_t Width, Height, Volume;
+    float ScaleX, ScaleY;
+    std::string Textures;
+  } Saved;
   TForm1 Form;
   TDGraphics* Graphics = nullptr;
   td2dsprites* Sprites = nullptr;
