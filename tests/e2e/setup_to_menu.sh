@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# End to end: the real game under Xvfb, driven with xdotool. Start it, look at the setup
+# dialog, press its start button, skip the intro, look at the main menu, quit with Esc, and
+# check that the quit wrote players.dat and setup.xml into a fresh XDG_DATA_HOME.
+#
+#   setup_to_menu.sh <tarnwick executable> [folder for the screenshots]
+set -euo pipefail
+game=$1
+shots=${2:-$(mktemp -d)}
+mkdir -p "$shots"
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+
+if [ -z "${TARNWICK_E2E_INNER:-}" ]; then
+  export TARNWICK_E2E_INNER=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" "$shots"
+fi
+
+export XDG_DATA_HOME=$data
+unset SDL_VIDEODRIVER SDL_AUDIODRIVER
+export SDL_AUDIODRIVER=dummy
+storage=$data/Quillon/Tarnwick
+
+# The game reads the keyboard's state 35 times a second: a key is held long enough to be seen.
+press() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+}
+
+fail() {
+  echo "e2e: $*" >&2
+  import -window root "$shots/failure.png" 2>/dev/null || true
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+  exit 1
+}
+
+"$game" > "$shots/game.log" 2>&1 &
+pid=$!
+
+# The setup dialog.
+dialog=$(timeout 60 xdotool search --sync --name '^Tarnwick - Setup$' | head -1) ||
+  fail "no setup dialog"
+sleep 1
+import -window root "$shots/1-setup.png"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# The start button: left 160, top 320, 145 x 41 in the dialog's client area.
+xdotool mousemove $((X + 232)) $((Y + 340)) click 1
+
+# The intro: any key ends it ("a" means nothing in the menu). Then the loading screen.
+sleep 6
+for _ in 1 2 3; do
+  xdotool mousemove 512 384
+  press a
+  sleep 1
+done
+# The main menu; give the loading time.
+sleep 8
+kill -0 "$pid" 2>/dev/null || fail "the game ended before the main menu"
+import -window root "$shots/2-menu.png"
+press Down
+sleep 1
+import -window root "$shots/3-highscores.png"
+
+# Quit with Esc: the saved files are written and the program ends.
+press Escape
+for _ in $(seq 1 30); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 1
+done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end after Esc"
+wait "$pid" || fail "the game exited with status $?"
+
+[ -f "$storage/players.dat" ] || fail "players.dat not written"
+[ -f "$storage/setup.xml" ] || fail "setup.xml not written"
+[ -f "$storage/highscore.dat" ] || fail "highscore.dat not written"
+grep -q '<Setup>' "$storage/setup.xml" || fail "setup.xml holds no settings"
+echo "e2e: setup dialog -> main menu -> quit; screenshots in $shots"
