@@ -47,16 +47,29 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 # The start button: left 160, top 320, 145 x 41 in the dialog's client area.
 xdotool mousemove $((X + 232)) $((Y + 340)) click 1
 
-# The intro: any key ends it ("a" means nothing in the menu). Then the loading screen.
-sleep 6
-for _ in 1 2 3; do
+# The intro: any key ends it ("a" means nothing in the menu); then the loading screen. The main
+# menu is there once its first help row (orange, bottom left) shows.
+menu_shown() {
+  import -window root "$shots/probe.png"
+  local orange
+  orange=$(convert "$shots/probe.png" -crop 280x14+30+678 +repage -fuzz 15% -fill white \
+    -opaque '#F07000' -fill black +opaque white -format '%[fx:mean]' info:)
+  awk -v f="$orange" 'BEGIN { exit !(f > 0.05) }'
+}
+shown=
+for _ in $(seq 1 90); do
+  kill -0 "$pid" 2>/dev/null || fail "the game ended before the main menu"
   xdotool mousemove 512 384
   press a
-  sleep 1
+  if menu_shown; then
+    shown=1
+    break
+  fi
+  sleep 0.7
 done
-# The main menu; give the loading time.
-sleep 8
-kill -0 "$pid" 2>/dev/null || fail "the game ended before the main menu"
+[ -n "$shown" ] || fail "no main menu after 90 s"
+rm -f "$shots/probe.png"
+sleep 1
 import -window root "$shots/2-menu.png"
 press Down
 sleep 1
@@ -75,4 +88,17 @@ wait "$pid" || fail "the game exited with status $?"
 [ -f "$storage/setup.xml" ] || fail "setup.xml not written"
 [ -f "$storage/highscore.dat" ] || fail "highscore.dat not written"
 grep -q '<Setup>' "$storage/setup.xml" || fail "setup.xml holds no settings"
+
+# A second start reads them back: the dialog comes up, and no box tells of a damaged file.
+"$game" > "$shots/game2.log" 2>&1 &
+pid=$!
+timeout 60 xdotool search --sync --name '^Tarnwick - Setup$' > /dev/null || fail "no dialog at the second start"
+sleep 1
+import -window root "$shots/4-second-start.png"
+# SDL turns SIGTERM into an event that nobody reads while the dialog waits: KILL it.
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+if grep -q corrupted "$shots/game2.log"; then fail "setup.xml was read as damaged"; fi
+[ -f "$storage/setup.xml" ] || fail "setup.xml went at the second start"
 echo "e2e: setup dialog -> main menu -> quit; screenshots in $shots"
