@@ -16,14 +16,18 @@ class ChoosePlayerScreen : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    savedPlayers = Players;
+    savedCurrent = CurrentPlayer;
     ResetPlayers();
     CurrentPlayer = 1;
   }
   void TearDown() override {
-    ResetPlayers();
-    CurrentPlayer = 1;
+    Players = savedPlayers;
+    CurrentPlayer = savedCurrent;
     ScreenTest::TearDown();
   }
+  std::array<tplayer, MaxPlayers + 1> savedPlayers;
+  int32_t savedCurrent = 1;
 };
 
 TEST_F(ChoosePlayerScreen, TypingANameMakesAPlayerThatSelectThenChooses) {
@@ -60,8 +64,8 @@ TEST_F(ChoosePlayerScreen, UndoKeepsThePlayerAndTheCursorWrapsOncePerPress) {
   std::vector<Keys> s;
   Tap(s, {UsbDelete});
   Tap(s, {UsbA});
-  Tap(s, {UsbEsc});          // undo
-  Add(s, Hold({UsbUp}, 6));  // from slot 1 to 10, once
+  Tap(s, {UsbEsc, UsbDown});  // undo; the arrow held with it moves nothing while typing
+  Add(s, Hold({UsbUp}, 6));   // from slot 1 to 10, once
   Add(s, Hold({}, 2));
   Tap(s, {UsbEsc});  // leave
   Play(s);
@@ -72,6 +76,7 @@ TEST_F(ChoosePlayerScreen, UndoKeepsThePlayerAndTheCursorWrapsOncePerPress) {
   EXPECT_EQ(Players[1].Id, before.Id);
   EXPECT_EQ(Players[1].Money, 500);
   EXPECT_EQ(Players[1].Lives, 7);
+  EXPECT_EQ(Players[2].Name, "PLAYER 2");
 }
 
 TEST_F(ChoosePlayerScreen, AFrameShowsThePictureThePanelTheRowsAndTheStatus) {

@@ -11,6 +11,8 @@ using drawingtest::Near;
 using drawingtest::Rgb;
 
 TEST(MenuLayout, ValuesFollowTheDisplayHeight) {
+  const int32_t height = ScreenHeight, lineSpacing = LineSpacing, menuTop = MenuTop,
+                rowStep = RowStep;
   struct Case {
     int height, lineSpacing, menuTop, rowStep;
   };
@@ -25,6 +27,7 @@ TEST(MenuLayout, ValuesFollowTheDisplayHeight) {
     EXPECT_EQ(RowStep, c.rowStep);
     EXPECT_EQ(MenuRowStep(), c.rowStep);
   }
+  ScreenHeight = height, LineSpacing = lineSpacing, MenuTop = menuTop, RowStep = rowStep;
 }
 
 TEST(MenuSway, OneSwingPerSecondFourPixelsEachWay) {

@@ -4,6 +4,7 @@
 // script of held keys that the input layer takes up, one entry per event pump.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -31,6 +32,9 @@ class ScreenTest : public drawingtest::DrawTest {
  protected:
   void SetUp() override {
     DrawTest::SetUp();
+    saved = {ScreenWidth, ScreenHeight, LayoutScaleX,    LayoutScaleY,     LineSpacing,
+             MenuTop,     RowStep,      FontBase,        BackgroundSprite, SndClick,
+             MusicVolume, EffectVolume, InputSensitivity};
     SetPerformanceCounterSource([this] { return Now += ClockStep; });
     SetLocalTimeSource([this] {
       SYSTEMTIME st{};
@@ -52,6 +56,14 @@ class ScreenTest : public drawingtest::DrawTest {
     SetPerformanceCounterSource({});
     SetLocalTimeSource({});
     for (int32_t& s : CutsceneSprites) s = -1;
+    for (int32_t& s : IntroTextures) s = -1;
+    // The display and flow globals go back as they were for the tests after these.
+    ScreenWidth = saved.ScreenWidth, ScreenHeight = saved.ScreenHeight;
+    LayoutScaleX = saved.LayoutScaleX, LayoutScaleY = saved.LayoutScaleY;
+    LineSpacing = saved.LineSpacing, MenuTop = saved.MenuTop, RowStep = saved.RowStep;
+    FontBase = saved.FontBase, BackgroundSprite = saved.BackgroundSprite;
+    SndClick = saved.SndClick, MusicVolume = saved.MusicVolume;
+    EffectVolume = saved.EffectVolume, InputSensitivity = saved.InputSensitivity;
     DrawTest::TearDown();
   }
   // Display, layout, font (solid glyphs), the screen picture, the panel patch and the form.
@@ -98,6 +110,7 @@ class ScreenTest : public drawingtest::DrawTest {
         if (Step == Script.size() + 1000) ADD_FAILURE() << "the screen did not leave";
         if ((Step - Script.size()) % 2 == 0) want = {UsbEsc};
       }
+      if (OnStep) OnStep(Step);
       Step++;
       for (int k : Held)
         if (!want.count(k)) SimulateKey(k, false);
@@ -141,6 +154,13 @@ class ScreenTest : public drawingtest::DrawTest {
     Add(to, Hold({}, n));
   }
 
+  struct tsaved {
+    int32_t ScreenWidth, ScreenHeight;
+    float LayoutScaleX, LayoutScaleY;
+    int32_t LineSpacing, MenuTop, RowStep, FontBase, BackgroundSprite, SndClick, MusicVolume,
+        EffectVolume;
+    int InputSensitivity;
+  } saved{};
   int64_t Now = 0;
   int64_t ClockStep = 1000000;  // nanoseconds the clock moves at each reading
   int Millisecond = 0;
@@ -150,6 +170,7 @@ class ScreenTest : public drawingtest::DrawTest {
   std::unique_ptr<taudiere> Audio;
   std::vector<Keys> Script;
   size_t Step = 0;
+  std::function<void(size_t)> OnStep;  // called at each pump with its step, before the keys
   Keys Held;
 };
 

@@ -79,7 +79,44 @@ TEST_F(SetupScreenTest, OptionsWrapAndStepTheirValuesWithinBounds) {
   EXPECT_EQ(Input->GetSensitivity(), 40);
   EXPECT_EQ(MusicVolume, 80);
   EXPECT_EQ(EffectVolume, 90);
-  Input->SetSensitivity(70);
+}
+
+TEST_F(SetupScreenTest, ConfiguringAPadBindsEachNewlySeenControl) {
+  const int pad = AttachVirtualPad(2, 4, 0);
+  ASSERT_GE(pad, 0);
+  const int32_t savedLeft = PadLeft, savedRight = PadRight, savedUp = PadUp;
+  PadUp = 4;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  std::vector<Keys> s = Hold({}, 3);
+  Tap(s, {UsbDown});   // "Configure game pads", available with a pad
+  Tap(s, {UsbEnter});  // step 0
+  // One frame reads the keyboard and polls and reads the pads: three pumps.
+  Add(s, Hold({}, 6));
+  const size_t stick = s.size();
+  Add(s, Hold({}, 12));  // stick left over several frames: PadLeft, once
+  const size_t button = s.size();
+  Add(s, Hold({}, 12));  // centred, then button 1 held: PadRight
+  Add(s, Hold({}, 9));
+  Tap(s, {UsbEsc}, 6);  // stop: PadUp keeps its binding
+  Tap(s, {UsbEsc}, 6);
+  OnStep = [&](size_t step) {
+    if (step == stick) SetVirtualPadAxis(pad, 0, -32768);
+    if (step == button) {
+      SetVirtualPadAxis(pad, 0, 0);
+      SetVirtualPadButton(pad, 0, true);
+    }
+    if (step == button + 9) SetVirtualPadButton(pad, 0, false);
+  };
+  Play(s);
+  Form.SetupScreen();
+  EXPECT_LE(Step, s.size());
+  EXPECT_EQ(PadLeft, 1);
+  EXPECT_EQ(PadRight, PadFirstButton);
+  EXPECT_EQ(PadUp, 4);
+  OnStep = nullptr;
+  GamePads.clear();  // closes the pad before its virtual joystick goes
+  DetachVirtualPad(pad);
+  PadLeft = savedLeft, PadRight = savedRight, PadUp = savedUp;
 }
 
 }  // namespace
