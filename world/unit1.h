@@ -29,6 +29,9 @@ class TForm1 : public TForm {
   void SetupScreen();
   void PlayIntro();
   void PlayEpilogue();
+  bool BuyEquipment();      // True: on to the level selection; False: back to choose player
+  bool ChooseLevel();       // True: the open level CurrentLevel was chosen; False: to the shop
+  bool ShowLevelResults();  // True: go on (Space, Enter, pad button); False: Esc
   // Scene drawing of the level loop (drawn frames only): the window of cells around the
   // player, one cell, and the player's blob shadow with the stencil masks on lower neighbours.
   void DrawLevel(int32_t seen, uint16_t frame);
@@ -37,9 +40,6 @@ class TForm1 : public TForm {
   void DrawLedgeMask(int32_t x, int32_t z, int32_t dx, int32_t dz);
   void DrawBlobShadow(float x, float y, float z, float scale);
   void EndShadowStencil();
-  bool BuyEquipment();      // True: on to the level selection; False: back to choose player
-  bool ChooseLevel();       // True: the open level CurrentLevel was chosen; False: to the shop
-  bool ShowLevelResults();  // True: go on (Space, Enter, pad button); False: Esc
 
   int32_t LoadingSteps = 0;        // loading-screen frames shown so far
   tdinput* Input = nullptr;        // keyboard and game pads
