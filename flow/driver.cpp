@@ -155,6 +155,8 @@ void TForm1::InitializeDx() {
   LayoutScaleX = static_cast<float>(ScreenWidth / 1600.0);
   LayoutScaleY = static_cast<float>(ScreenHeight / 1200.0);
   SetMenuLayout();
+  // A start after a level file could not be read builds the list afresh, not on top.
+  LevelList.clear();
   ListLevels();
   if (!LevelFilesOk) {
     MessageBoxA(nullptr, "Level files are corrupted.", "Information", MB_OK | MB_ICONINFORMATION);
