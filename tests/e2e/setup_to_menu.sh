@@ -75,6 +75,16 @@ press Down
 sleep 1
 import -window root "$shots/3-highscores.png"
 
+# Play leads to the choose-player screen; Esc there comes back to the main menu.
+press Up
+press Return
+sleep 1
+import -window root "$shots/4-choose-player.png"
+press Escape
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "Esc on the choose-player screen ended the game"
+import -window root "$shots/5-back-in-menu.png"
+
 # Quit with Esc: the saved files are written and the program ends.
 press Escape
 for _ in $(seq 1 30); do
@@ -94,7 +104,7 @@ grep -q '<Setup>' "$storage/setup.xml" || fail "setup.xml holds no settings"
 pid=$!
 timeout 60 xdotool search --sync --name '^Tarnwick - Setup$' > /dev/null || fail "no dialog at the second start"
 sleep 1
-import -window root "$shots/4-second-start.png"
+import -window root "$shots/6-second-start.png"
 # SDL turns SIGTERM into an event that nobody reads while the dialog waits: KILL it.
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
