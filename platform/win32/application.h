@@ -1,5 +1,10 @@
 #pragma once
-// The application object: its title and the "terminate" flag the game raises to end.
+// The application object: its title, the "terminate" flag the game raises to end, the main
+// window and its message loop (the loop lives with the forms, platform/forms).
+#include <exception>
+#include <string>
+
+class TForm;
 
 class TApplication {
  public:
@@ -8,6 +13,19 @@ class TApplication {
   bool Terminated() const { return terminated_; }
   // Tests: lower the flag again.
   void ResetTerminated() { terminated_ = false; }
+
+  // The caption of the application's own boxes.
+  std::string Title;
+  // The first form created becomes the main window; its closing ends Run.
+  TForm* MainForm = nullptr;
+  // Shows the main window and handles its events until it is closed or Terminate is asked.
+  // With no X display it shows nothing, says so on standard error and returns.
+  void Run();
+  // Handles the window events that are pending, once, and returns.
+  void ProcessMessages();
+  // The standard box for an error that escaped an event handler: its text, the title as
+  // caption, one OK button.
+  void ShowException(const std::exception& e);
 
  private:
   bool terminated_ = false;

@@ -1,0 +1,193 @@
+#include "flow/driver.h"
+
+#include <exception>
+
+#include "engine/settings.h"
+#include "engine/storagepath.h"
+#include "engine/text.h"
+#include "flow/highscores.h"
+#include "flow/levels.h"
+#include "flow/mainmenu.h"
+#include "flow/screen.h"
+#include "platform/win32/application.h"
+#include "platform/win32/files.h"
+#include "platform/win32/msgbox.h"
+#include "platform/win32/random.h"
+#include "platform/win32/winuser.h"
+#include "world/particles.h"
+#include "world/players.h"
+#include "world/unit1.h"
+#include "world/world.h"
+
+int32_t DialogAdapter = 0;
+tsetupdisplay DialogDisplay;
+std::string FailureLabel;
+bool CursorHidden = false;
+
+std::string LoadingText(int32_t step) {
+  return "Loading " + std::to_string(step * 100 / LoadingStepCount) + "%";
+}
+
+void TForm1::FormCreate() {
+  Audio = nullptr;
+  LoadingSteps = 0;
+}
+
+void TForm1::FormDeactivate() {}
+
+void TForm1::WaitPicture() {
+  ++LoadingSteps;
+  Graphics->BeginScene(1.0f, 1.0f);
+  DrawMenuBackground(-1, -1, -1.0f);
+  DrawText(100, ScreenHeight / 2 - 10, LoadingText(LoadingSteps), 255, 0xF07000, FontBase, false,
+           1.0f);
+  Graphics->EndSceneAndPresent();
+}
+
+void ReleaseEngine() {
+  TForm1& f = *Form1;
+  if (f.Input) {
+    f.Input->Release();
+    delete f.Input;
+    f.Input = nullptr;
+  }
+  if (f.Graphics) {
+    f.Graphics->Release();
+    delete f.Graphics;
+    f.Graphics = nullptr;
+  }
+  if (f.Sprites) {
+    if (FontSprites == f.Sprites) FontSprites = nullptr;
+    delete f.Sprites;
+    f.Sprites = nullptr;
+  }
+  if (f.Audio) {
+    f.Audio->StopMusic();
+    f.Audio->ReleaseAll();
+    delete f.Audio;
+    f.Audio = nullptr;
+  }
+  if (f.Timer) {
+    delete f.Timer;
+    f.Timer = nullptr;
+  }
+  if (CursorHidden) {
+    ShowCursor(TRUE);
+    CursorHidden = false;
+  }
+  Application.Terminate();
+}
+
+void QuitGame() {
+  // Each file is written even when an earlier one failed, so one full disk or locked file does
+  // not lose the others; the first error is reported once everything is released.
+  std::exception_ptr firstError;
+  auto attempt = [&firstError](auto&& save) {
+    try {
+      save();
+    } catch (...) {
+      if (!firstError) firstError = std::current_exception();
+    }
+  };
+  attempt([] { SaveHighScores(); });
+  attempt([] { SavePlayers(); });
+  attempt([] { SaveTimes(StorageFolder + "lvl\\"); });
+  attempt([] {
+    const int32_t sensitivity = Form1->Input ? Form1->Input->GetSensitivity() : PadSensitivity;
+    SaveSetup(StorageFolder + "setup.xml", DialogDisplay, sensitivity);
+  });
+  Particles.clear();
+  ReleaseEngine();
+  Application.ProcessMessages();
+  if (firstError) std::rethrow_exception(firstError);
+}
+
+namespace {
+
+enum class tstart { Ready, Ended };
+
+// Step 4 of the driver: the engine objects and the assets, with the intro and the loading
+// screen's first ten steps.
+tstart CreateAndLoad(TForm1& f) {
+  Particles.clear();
+  f.Graphics = new TDGraphics;
+  f.Graphics->Init(f.Handle);
+  if (!f.Graphics->CreateDevice(static_cast<UINT>(DialogAdapter), ScreenWidth, ScreenHeight, false,
+                                static_cast<D3DFORMAT>(ScreenFormat), 1,
+                                static_cast<D3DFORMAT>(DialogDisplay.DepthFormat)))
+    return tstart::Ended;
+  SetDevice(f.Graphics->Device, 1);
+  f.Sprites = new td2dsprites(f.Graphics->Sprite);
+  FontSprites = f.Sprites;
+  f.Audio = new taudiere;
+  f.Input = new tdinput;
+  if (!f.Input->Init(f.Handle, f.Graphics->Direct3D)) return tstart::Ended;
+  f.Input->SetSensitivity(PadSensitivity);
+  f.Timer = new tdtimer;
+
+  TDGraphics& g = *f.Graphics;
+  td2dsprites& s = *f.Sprites;
+  taudiere& a = *f.Audio;
+  LoadManifestGroup(tloadgroup::Songs, g, s, a, FailureLabel);
+  LoadManifestGroup(tloadgroup::FirstModels, g, s, a, FailureLabel);
+  LoadManifestGroup(tloadgroup::MenuSprites, g, s, a, FailureLabel);
+  ShowCursor(FALSE);
+  CursorHidden = true;
+  f.PlayIntro();
+  f.WaitPicture();
+  f.WaitPicture();
+  const tloadgroup stepped[] = {tloadgroup::Models2To15,  tloadgroup::Models16To25,
+                                tloadgroup::Models26To46, tloadgroup::Models47To51,
+                                tloadgroup::Models52To61, tloadgroup::Models62To91,
+                                tloadgroup::HudSprites,   tloadgroup::Effects0To15};
+  for (tloadgroup group : stepped) {
+    LoadManifestGroup(group, g, s, a, FailureLabel);
+    f.WaitPicture();
+  }
+  LoadManifestGroup(tloadgroup::Effects16To24, g, s, a, FailureLabel);
+  return tstart::Ready;
+}
+
+}  // namespace
+
+void TForm1::InitializeDx() {
+  SetCurrentDir(GetProgramFolder());
+  LayoutScaleX = static_cast<float>(ScreenWidth / 1600.0);
+  LayoutScaleY = static_cast<float>(ScreenHeight / 1200.0);
+  SetMenuLayout();
+  // A start after a level file could not be read builds the list afresh, not on top.
+  LevelList.clear();
+  ListLevels();
+  if (!LevelFilesOk) {
+    MessageBoxA(nullptr, "Level files are corrupted.", "Information", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+
+  FailureLabel.clear();
+  tstart started = tstart::Ended;
+  try {
+    started = CreateAndLoad(*this);
+  } catch (const std::exception&) {
+    MessageBoxA(nullptr, ("Initialization error " + FailureLabel).c_str(),
+                Application.Title.c_str(), MB_OK);
+  }
+  if (started != tstart::Ready) {
+    ReleaseEngine();
+    return;
+  }
+  WaitPicture();
+  WaitPicture();
+
+  Randomize();
+  ResetHighScores();
+  LoadHighScores();
+  Audio->PlayMusic("snd\\menu4.ogg", false, MusicVolume / 100.0f, 1.0f);
+  PlayerZ = 0;
+  PlayerX = 0;
+  PlayerY = 0;
+  PlayerVY = 0;
+  Timer->SetRate(35);
+  Timer->StartTicker();
+  RunMainMenu();
+  QuitGame();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The game-flow driver: TForm1::InitializeDx (world/unit1.h) runs the whole game once the setup
+// dialog has chosen the display: layout, level list and its check, the engine objects, the
+// asset manifest with the intro and the twelve-step loading screen, the top-10 tables, the main
+// menu, and at quit the saved files and the release of the engine objects.
+#include <cstdint>
+#include <string>
+
+#include "flow/setupfile.h"
+
+// What the setup dialog hands over before it starts the game (the dialog lives above the game
+// flow): the position of the selected adapter, and the display choices as the settings file
+// stores them at quit (adapter text, the chosen depth-stencil format, the texture-size position).
+extern int32_t DialogAdapter;
+extern tsetupdisplay DialogDisplay;
+
+// The failure label: the tail of "Initialization error " when loading fails; empty at the start,
+// then the last label the model table set.
+extern std::string FailureLabel;
+// The cursor has been hidden by the driver (and is shown again when it ends).
+extern bool CursorHidden;
+
+// The loading screen's steps in a run that reaches the main menu.
+constexpr int32_t LoadingStepCount = 12;
+// The text of loading step n: "Loading " + n x 100 div 12 + "%".
+std::string LoadingText(int32_t step);
+
+// The end of the driver after the player quit: highscore.dat, players.dat, every level's
+// fastest-times file and setup.xml, then the engine objects are released. Every file is
+// attempted; the first write error is raised again once the objects are released.
+void QuitGame();
+// Releases and frees the game form's engine objects that exist (input, graphics, sprites,
+// audio, timer), shows the cursor again when it was hidden and tells the application to end.
+void ReleaseEngine();
