@@ -357,6 +357,7 @@ AudioDevice* Access::OpenDevice() {
   want.callback = SdlCallback;
   want.userdata = d;
   auto tryOpen = [&]() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals stay the program's
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec have{};
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);

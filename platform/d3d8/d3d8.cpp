@@ -260,6 +260,8 @@ bool VideoInit() {
   const char* way = std::getenv("WAYLAND_DISPLAY");
   // With nothing to show on, do not let SDL go looking (a console driver could take over).
   if (!(drv && *drv) && !(disp && *disp) && !(way && *way)) return g_videoOk = false;
+  // Ctrl-C and kill must still end the program, so SDL keeps its hands off the signals.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   g_videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return g_videoOk;
 }

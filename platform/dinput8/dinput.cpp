@@ -686,6 +686,7 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID iid, void** out, voi
   // focus), so SDL's own filter, which also drops pad input when a window exists but has
   // no focus yet, stays off.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals stay the program's
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return DIERR_GENERIC;
   *out = static_cast<IDirectInput8*>(new DirectInput());
   return DI_OK;
