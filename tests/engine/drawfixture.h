@@ -2,6 +2,8 @@
 // Pixel tests: a real device offscreen, frames read back from the front buffer.
 #include <gtest/gtest.h>
 
+#include "common/devicefixture.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,35 +61,15 @@ class DrawTest : public ::testing::Test {
     // The device goes last, after everything made on it has let go.
     FreeObjectCaches();
     CreateObjectCaches();
-    CachedColorOp = CachedColorArg1 = CachedColorArg2 = CachedAlphaOp = 0;
-    CachedSkinned = false;
-    CachedTexture = nullptr;
+    devicefixture::ResetDrawStateCache();
     delete Graphics;
     Graphics = nullptr;
   }
-  // A texture of one colour (ARGB) made on the device.
   IDirect3DTexture8* Solid(UINT w, UINT h, uint32_t argb) {
-    IDirect3DTexture8* t = nullptr;
-    EXPECT_EQ(Graphics->Device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t),
-              D3D_OK);
-    if (!t) return nullptr;
-    D3DLOCKED_RECT locked;
-    EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (UINT y = 0; y < h; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
-                                                  static_cast<size_t>(y) * locked.Pitch);
-      for (UINT x = 0; x < w; ++x) row[x] = argb;
-    }
-    t->UnlockRect(0);
-    return t;
+    return devicefixture::SolidTexture(Graphics->Device, w, h, argb);
   }
-  // A cache entry under name that holds texture (the cache takes the reference).
   ttexture* Cached(const std::string& name, IDirect3DTexture8* texture) {
-    ttexture* e = new ttexture;
-    e->Name = name;
-    e->Texture = texture;
-    TextureCache->Items.push_back(e);
-    return e;
+    return devicefixture::CacheTexture(name, texture);
   }
   // Clears to the colour, draws, presents, and reads the frame back.
   void Frame(uint32_t clearRgb, const std::function<void()>& draw) {

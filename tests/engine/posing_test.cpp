@@ -2,6 +2,8 @@
 // to the device past the draw-state cache.
 #include <gtest/gtest.h>
 
+#include "common/devicefixture.h"
+
 #include <cmath>
 
 #include "engine/object3d.h"
@@ -19,9 +21,7 @@ class PosingTest : public ::testing::Test {
   void SetUp() override {
     CreateObjectCaches();
     SetDevice(&Device, 1);
-    CachedColorOp = CachedColorArg1 = CachedColorArg2 = CachedAlphaOp = 0;
-    CachedSkinned = false;
-    CachedTexture = nullptr;
+    devicefixture::ResetDrawStateCache();
   }
   void TearDown() override { FreeObjectCaches(); }
   // The two-bone fixture as the writer writes it and the skinned reader reads it.

@@ -6,6 +6,8 @@
 // points tick and of the click can be counted.
 #include <gtest/gtest.h>
 
+#include "common/devicefixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -172,9 +174,7 @@ class ShopScreenTest : public ::testing::Test {
     // The device goes last, after everything made on it has let go.
     FreeObjectCaches();
     CreateObjectCaches();
-    CachedColorOp = CachedColorArg1 = CachedColorArg2 = CachedAlphaOp = 0;
-    CachedSkinned = false;
-    CachedTexture = nullptr;
+    devicefixture::ResetDrawStateCache();
     delete Graphics;
     FreeObjectCaches();
     SetPulledAudioDevice(false);
@@ -317,25 +317,10 @@ class ShopScreenTest : public ::testing::Test {
   Rgb At(int x, int y) const { return FromRgb(Pixels[size_t(y) * W + x]); }
 
   IDirect3DTexture8* Solid(UINT w, UINT h, uint32_t argb) {
-    IDirect3DTexture8* t = nullptr;
-    EXPECT_EQ(Graphics->Device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t),
-              D3D_OK);
-    if (!t) return nullptr;
-    D3DLOCKED_RECT locked;
-    EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (UINT y = 0; y < h; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
-                                                  size_t(y) * locked.Pitch);
-      for (UINT x = 0; x < w; ++x) row[x] = argb;
-    }
-    t->UnlockRect(0);
-    return t;
+    return devicefixture::SolidTexture(Graphics->Device, w, h, argb);
   }
   void Cached(const std::string& name, IDirect3DTexture8* texture) {
-    ttexture* e = new ttexture;
-    e->Name = name;
-    e->Texture = texture;
-    TextureCache->Items.push_back(e);
+    devicefixture::CacheTexture(name, texture);
   }
   void SetPanelPatch(int32_t index) { CutsceneSprites[33] = index; }
 

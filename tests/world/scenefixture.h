@@ -4,6 +4,8 @@
 // textures, the font as solid boxes, the game form with its engine objects, and helpers that
 // find where the camera puts a world point and read the presented frame back.
 #include <gtest/gtest.h>
+
+#include "common/devicefixture.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -123,33 +125,16 @@ class SceneTest : public ::testing::Test {
     Sprites = nullptr;
     FreeObjectCaches();
     CreateObjectCaches();
-    CachedColorOp = CachedColorArg1 = CachedColorArg2 = CachedAlphaOp = 0;
-    CachedSkinned = false;
-    CachedTexture = nullptr;
+    devicefixture::ResetDrawStateCache();
     delete Graphics;
     Graphics = nullptr;
   }
 
   IDirect3DTexture8* Solid(UINT w, UINT h, uint32_t argb) {
-    IDirect3DTexture8* t = nullptr;
-    EXPECT_EQ(Graphics->Device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t),
-              D3D_OK);
-    if (!t) return nullptr;
-    D3DLOCKED_RECT locked;
-    EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (UINT y = 0; y < h; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
-                                                  size_t(y) * locked.Pitch);
-      for (UINT x = 0; x < w; ++x) row[x] = argb;
-    }
-    t->UnlockRect(0);
-    return t;
+    return devicefixture::SolidTexture(Graphics->Device, w, h, argb);
   }
   void Cached(const std::string& name, IDirect3DTexture8* texture) {
-    ttexture* e = new ttexture;
-    e->Name = name;
-    e->Texture = texture;
-    TextureCache->Items.push_back(e);
+    devicefixture::CacheTexture(name, texture);
   }
   int32_t Model(const std::string& name, uint32_t texel, const texpfile& f, bool skinned) {
     texpfile file = f;
