@@ -39,15 +39,24 @@ D3DXMATRIX Identity() {
   return m;
 }
 
+TextureFileLoader& FileLoader() {
+  static TextureFileLoader loader;
+  return loader;
+}
+
 // Loads a picture into entry->Texture; returns the result of the loading call.
 HRESULT LoadTexture(ttexture* entry, const std::string& fileName) {
   IDirect3DTexture8* texture = nullptr;
-  const HRESULT hr = D3DXCreateTextureFromFileA(ObjectDevice, fileName.c_str(), &texture);
+  const TextureFileLoader& load = FileLoader();
+  const HRESULT hr = load ? load(ObjectDevice, fileName.c_str(), &texture)
+                          : D3DXCreateTextureFromFileA(ObjectDevice, fileName.c_str(), &texture);
   entry->Texture = SUCCEEDED(hr) ? texture : nullptr;
   return hr;
 }
 
 }  // namespace
+
+void SetTextureFileLoader(TextureFileLoader loader) { FileLoader() = std::move(loader); }
 
 // ---------------------------------------------------------------------------------------------
 // Textures

@@ -4,6 +4,7 @@
 // drawing of rigid and skinned models.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 
 // ---------------------------------------------------------------------------------------------
 // Textures
+
+// The picture-file call that every texture is loaded with: D3DX's own unless a test puts
+// another in (an empty function gives D3DX's back), so the cache's boxes can be seen for every
+// result code without making a device fail.
+using TextureFileLoader = std::function<HRESULT(IDirect3DDevice8*, LPCSTR, IDirect3DTexture8**)>;
+void SetTextureFileLoader(TextureFileLoader loader);
 
 class ttexture {
  public:

@@ -2,10 +2,9 @@
 // to the device past the draw-state cache.
 #include <gtest/gtest.h>
 
-#include "common/devicefixture.h"
-
 #include <cmath>
 
+#include "common/devicefixture.h"
 #include "engine/object3d.h"
 #include "expfixture.h"
 #include "fakedevice.h"
@@ -70,13 +69,16 @@ TEST_F(PosingTest, BoneMatricesHalfwayBetweenTwoPoses) {
 TEST_F(PosingTest, ModelRotationAndScaleOneAppliesNoScaling) {
   t3dobject* m = LoadFixture(TwoBoneFixture(), "two.exp");
   m->SetPose(0);
-  // The model turned by pi/2 about Y: bone 1's rest point 1.0 along +Z goes to +X.
-  m->PoseSkeleton(false, 0, 0, 0, 0, HalfPi, 0, 1.0f);
+  // The model turned by pi/2 about Y and placed at (3, 4, 5): bone 1's rest point 1.0 along +Z
+  // goes to +X. The model matrix holds the turn alone (unit axes, no scaling, no placement);
+  // the world matrix adds the placement.
+  m->PoseSkeleton(false, 3, 4, 5, 0, HalfPi, 0, 1.0f);
   float x, y, z;
   m->BonePosition(1, x, y, z);
   EXPECT_NEAR(x, 1, 1e-6);
   EXPECT_NEAR(z, 0, 1e-6);
-  EXPECT_EQ(m->BoneModel[1].m[3][0], m->BoneWorld[1].m[3][0]);
+  ExpectMatrixNear(m->BoneModel[1], {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 1}});
+  ExpectMatrixNear(m->BoneWorld[1], {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {4, 4, 5, 1}});
   // A bone translation (0.5, 0, 0) is not doubled.
   texpfile f = TwoBoneFixture();
   f.Bones[1].tx = 0.5f;
@@ -85,6 +87,27 @@ TEST_F(PosingTest, ModelRotationAndScaleOneAppliesNoScaling) {
   n->PoseSkeleton(false, 0, 0, 0, 0, 0, 0, 1);
   n->BonePosition(1, x, y, z);
   EXPECT_FLOAT_EQ(x, 0.5f);
+}
+
+// Rotations about two axes at once compose X, then Y, then Z, both in a key pose and in the
+// model's placement: RotX(pi/2) x RotY(pi/2) takes X to -Z, Y to X and Z to -Y.
+TEST_F(PosingTest, TwoAxisRotationsTurnAboutXThenYThenZ) {
+  texpfile f = TwoBoneFixture();
+  f.Poses.push_back(Pose("tilt", {{HalfPi, HalfPi, 0}, {0, 0, 0}}));
+  t3dobject* m = LoadFixture(f, "tilt.exp");
+  struct Case {
+    const char* what;
+    int32_t pose;
+    float rx, ry;
+  } cases[] = {{"key pose", 2, 0, 0}, {"model placement", 0, HalfPi, HalfPi}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->SetPose(c.pose);
+    m->PoseSkeleton(false, 0, 0, 0, c.rx, c.ry, 0, 1);
+    ExpectMatrixNear(m->BoneWorld[0], {{0, 0, -1, 0}, {1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}});
+    // Bone 1 sits 1.0 along bone 0's Z axis, which the two turns have brought to -Y.
+    ExpectMatrixNear(m->BoneWorld[1], {{0, 0, -1, 0}, {1, 0, 0, 0}, {0, -1, 0, 0}, {0, -1, 0, 1}});
+  }
 }
 
 TEST_F(PosingTest, AChildModelCarriedOnABone) {

@@ -101,6 +101,37 @@ TEST_F(SpritesDrawTest, CacheLoadsEachNameOnceAndReportsMissingPictures) {
   EXPECT_TRUE(Lit(33, 13, grey));
 }
 
+// Each failure code of the picture call: the information box, then the one-digit error box
+// for the five known codes and nothing more for any other.
+TEST_F(SpritesDrawTest, FailedLoadsShowTheirCodesDigit) {
+  const struct {
+    uint32_t code;
+    const char* digit;  // nullptr: no second box
+  } cases[] = {{0x8876086Au, "1"},    {0x8876017Cu, "2"}, {0x8876086Cu, "3"},
+               {0x88760B59u, "4"},    {0x8007000Eu, "5"}, {0x80004005u, nullptr},
+               {0x88760868u, nullptr}};
+  struct Restore {
+    ~Restore() { SetTextureFileLoader({}); }
+  } restore;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Boxes.clear();
+    SetTextureFileLoader([&](IDirect3DDevice8*, LPCSTR, IDirect3DTexture8** out) {
+      *out = nullptr;
+      return HRESULT(c.code);
+    });
+    const std::string name = "code" + std::to_string(c.code) + ".png";
+    EXPECT_EQ(TextureCache->Get(name)->Texture, nullptr);
+    ASSERT_EQ(Boxes.size(), c.digit ? 2u : 1u);
+    EXPECT_EQ(Boxes[0].text, "Create texture: " + name + " failed!");
+    EXPECT_EQ(Boxes[0].caption, "Information");
+    if (c.digit) {
+      EXPECT_EQ(Boxes[1].text, c.digit);
+      EXPECT_EQ(Boxes[1].caption, "Error");
+    }
+  }
+}
+
 TEST_F(SpritesDrawTest, ReplacedPictureShowsInEverySpriteOfTheEntry) {
   ASSERT_NO_FATAL_FAILURE(Open(320, 240));
   const int32_t a = Sprites->AddSprite(Fixture("quad.png"), 0, 0, 8, 8, false);

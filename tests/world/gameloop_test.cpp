@@ -155,8 +155,10 @@ TEST_F(LoopTest, DeathWithLivesLeftStartsAgain) {
 TEST_F(LoopTest, PauseStopsTheWorld) {
   std::vector<uint16_t> frames;
   std::vector<float> zs;
+  std::vector<int64_t> after;  // the clock at each frame's own update after the pause
   Rgb notice{0, 0, 0};
   Play([&](int frame, int pump) {
+    if (frame >= 6 && frame <= 11 && pump == 1) after.push_back(Now);
     if (frame == 1 && pump == 1) Key(UsbUp, true);
     if (frame == 5 && pump == 1) Key(UsbP, true);
     if (frame == 5 && pump == 2) {
@@ -170,6 +172,7 @@ TEST_F(LoopTest, PauseStopsTheWorld) {
       frames.push_back(FrameCounter);
       zs.push_back(PlayerZ);
     }
+    if (frame == 5 && pump == 20) Now += 10 * (1000000000 / 35);  // ten periods spent paused
     if (frame == 5 && pump == 40) Key(UsbP, true);
     if (frame == 5 && pump == 41) Key(UsbP, false);
     if (frame == 12 && pump == 1) Key(UsbEscape, true);
@@ -183,6 +186,11 @@ TEST_F(LoopTest, PauseStopsTheWorld) {
   EXPECT_GE(Brightness(notice), 700) << notice;  // the presented frame holds the notice
   EXPECT_EQ(FrameCounter, 12);                   // and the game went on afterwards
   EXPECT_EQ(Form.LevelOutcome, 0);
+  // The time spent paused is not owed: every frame after it waits for its own tick instead
+  // of racing to catch up.
+  ASSERT_EQ(after.size(), 6u);
+  for (size_t i = 1; i < after.size(); i++)
+    EXPECT_GE(after[i] - after[i - 1], 1000000000 / 35 - 1000000000 / 35 / 10) << i;
 }
 
 // A 32-bit BMP's pixels, top row first.

@@ -55,6 +55,26 @@ TEST_F(InteractTest, TeleportsPairByChannel) {
   EXPECT_EQ(PlayerZ, 45.0f);
 }
 
+// Standing on a teleport: it shrinks the player for nine frames, jumps (locks) in the 10th and
+// has him at full size again in the 18th, with a partner or without one.
+TEST_F(InteractTest, TeleportJumpsInTheTenthFrameAndRegrowsByTheEighteenth) {
+  for (bool partner : {true, false}) {
+    SetUp();
+    World[5][5] = Teleport(5);
+    if (partner) World[20][5] = Teleport(5);
+    PlayerX = PlayerZ = 5;
+    int jump = 0, whole = 0;
+    for (int f = 1; f <= 30 && !whole; f++) {
+      CellStep(CellOf(PlayerX), CellOf(PlayerZ));
+      if (!jump && TeleportLock) jump = f;
+      if (jump && TeleportFade >= 1.0f) whole = f;
+    }
+    EXPECT_EQ(jump, 10) << partner;
+    EXPECT_EQ(whole, 18) << partner;
+    EXPECT_EQ(PlayerX, partner ? 20.0f : 5.0f);
+  }
+}
+
 TEST_F(InteractTest, TeleportWithoutPartnerShrinksAndGrowsInPlace) {
   World[5][5] = Teleport(9);
   PlayerX = PlayerZ = 5;

@@ -76,21 +76,103 @@ TEST_F(Monsters, DirectionTowardThePlayer) {
 }
 
 TEST_F(Monsters, ANeighbourDirectionIsTakenWhenTheWayIsShut) {
-  // The wall three steps ahead in direction 3; direction 2 is tried next, then 4.
+  // The wall three steps ahead in direction 3; direction 2 is tried next, then 4. From
+  // x = 20.05 only the straight probe (0.48 ahead) reaches the wall, the diagonal ones (0.39)
+  // stay in the creature's own cell: with both neighbours open, 2 comes first.
   Wall(21, 20);
   struct {
-    float z;
+    float x, z;
     int32_t dir;
     bool moving;
-  } cases[] = {{20.3f, 2, true}, {19.6f, 4, true}, {20.0f, 3, false}};
+  } cases[] = {{20.2f, 20.3f, 2, true},
+               {20.2f, 19.6f, 4, true},
+               {20.2f, 20.0f, 3, false},
+               {20.05f, 20.0f, 2, true}};
   for (auto& c : cases) {
     ClearCreatures();
     PlayerX = 30;
     PlayerZ = c.z;
-    AddZombie(20.2f, c.z);
+    AddZombie(c.x, c.z);
     Creatures[0]->Update();
-    EXPECT_EQ(Creatures[0]->Dir, c.dir) << c.z;
-    EXPECT_EQ(Creatures[0]->Moving, c.moving) << c.z;
+    EXPECT_EQ(Creatures[0]->Dir, c.dir) << c.x << "," << c.z;
+    EXPECT_EQ(Creatures[0]->Moving, c.moving) << c.x << "," << c.z;
+  }
+}
+
+// The stop before a wall looks three steps ahead. A one-cell corridor along +Z ends at the
+// wall cell z = 22 (from 21.5 on): from 21.15 the wall is three steps ahead (21.63) but not
+// two (21.47), and the diagonal probes (21.54) meet it too, so the walker stands; from 20.9
+// even three steps stay in the corridor and it walks.
+TEST_F(Monsters, WalkersStopWhenTheWallIsThreeStepsAhead) {
+  for (int32_t x = 0; x < GridSize; x++)
+    for (int32_t z = 0; z < GridSize; z++)
+      if (x != 20 || z < 10 || z > 21) Wall(x, z);
+  PlayerX = 20;
+  PlayerZ = 30;
+  struct {
+    bool warrior;
+    float z;
+    bool walks;
+  } cases[] = {
+      {false, 21.15f, false}, {false, 20.9f, true}, {true, 21.15f, false}, {true, 20.9f, true}};
+  for (auto& c : cases) {
+    ClearCreatures();
+    if (c.warrior)
+      AddWarrior(20, c.z);
+    else
+      AddZombie(20, c.z);
+    ASSERT_TRUE(Creatures[0]->Update());
+    EXPECT_EQ(Creatures[0]->Moving, c.walks) << c.warrior << " " << c.z;
+    EXPECT_EQ(Creatures[0]->Z > c.z, c.walks) << c.warrior << " " << c.z;
+    EXPECT_EQ(Creatures[0]->Dir, 1);
+  }
+}
+
+// Each kind's own step: ten steps straight at a distant player on open floor go ten times
+// the direction's step divided by 3.5 (zombie), 5 (warrior) or 7 (ghost).
+TEST_F(Monsters, EachKindStepsItsOwnFractionOfTheDirection) {
+  PlayerX = 10;
+  PlayerZ = 40;
+  struct {
+    const char* kind;
+    double divisor;
+  } cases[] = {{"zombie", 3.5}, {"warrior", 5}, {"ghost", 7}};
+  for (auto& c : cases) {
+    ClearCreatures();
+    const std::string kind = c.kind;
+    if (kind == "zombie") AddZombie(10, 10);
+    if (kind == "warrior") AddWarrior(10, 10);
+    if (kind == "ghost") AddGhost(10, 10);
+    for (int step = 0; step < 10; step++) ASSERT_TRUE(Creatures[0]->Update());
+    EXPECT_NEAR(Creatures[0]->Z, 10 + 10 * 0.16 / c.divisor, 1e-5) << kind;
+    EXPECT_FLOAT_EQ(Creatures[0]->X, 10) << kind;
+  }
+}
+
+// A shot is judged within 0.8 of a zombie or a warrior (the warrior's longer reach is for its
+// blow only); a shot farther off flies on untouched.
+TEST_F(Monsters, ShotsAreJudgedWithinPointEight) {
+  PlayerX = 30;
+  PlayerZ = 30;
+  PlayerDir = 3;  // not facing the warrior's front
+  struct {
+    bool warrior;
+    float distance;
+    bool judged;
+  } cases[] = {{false, 0.75f, true}, {false, 1.0f, false}, {false, 1.3f, false},
+               {true, 0.75f, true},  {true, 1.0f, false},  {true, 1.3f, false}};
+  for (auto& c : cases) {
+    ClearCreatures();
+    Shots.clear();
+    World[10][10].Visible = 0;  // not yet seen: it stands still, so the distance holds
+    if (c.warrior)
+      AddWarrior(10, 10);
+    else
+      AddZombie(10, 10);
+    Shots.push_back({10 + c.distance, 1, 10, 3});
+    Script({0, 99});  // loudness, then a roll that misses
+    ASSERT_TRUE(Creatures[0]->Update());
+    EXPECT_EQ(Shots.empty(), c.judged) << c.warrior << " " << c.distance;
   }
 }
 

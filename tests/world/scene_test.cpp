@@ -91,6 +91,31 @@ TEST_F(SceneTest, ZoomAndGoalLiftTheCamera) {
   EXPECT_PRED1(Reddish, AtWorld(11, 1, 12));
 }
 
+// The camera against rows worked out by hand, not through the fixture's projection. The eye is
+// 3k behind and 9k above the player, k = 1 + Zoom / 200, looking at his feet; the wall's top
+// far edge (10, 1, 13.5) seen from the player at (10, 10) lies 8.5 / sqrt(10) up and
+// (30k - 0.5) / sqrt(10) ahead in view space, so with cot(pi / 8) = 2.41421 on 240 rows it
+// projects to row 120 x (1 - 20.5208 / (30k - 0.5)): 10.77 at zoom 0 (k = 1), 46.78 at zoom
+// 100 (k = 1.5). The first red row down the middle column is the one whose centre lies below.
+TEST_F(SceneTest, CameraShowsTheWallTopAtTheRowsWorkedOutByHand) {
+  ASSERT_NO_FATAL_FAILURE(Open(320, 240));
+  FloorWorld(10, 10);
+  World[10][13].Model = ModelWall;
+  World[10][13].Solid = true;
+  const struct {
+    int32_t zoom;
+    int row;
+  } cases[] = {{0, 11}, {100, 47}};
+  for (const auto& c : cases) {
+    Zoom = c.zoom;
+    Draw();
+    int first = -1;
+    for (int y = 0; y < Height && first < 0; y++)
+      if (Reddish(At(Width / 2, y))) first = y;
+    EXPECT_NEAR(first, c.row, 1) << "zoom " << c.zoom;
+  }
+}
+
 // The shadow darkens the floor beside the player's feet; with a stencil buffer it stops at
 // the edge of his cell over a lower neighbour, without one it spills over.
 TEST_F(SceneTest, ShadowDarkensTheFloorWithAndWithoutStencil) {

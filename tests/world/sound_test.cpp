@@ -87,6 +87,32 @@ TEST_F(SoundTest, ConveyorsHumOnEvenFrames) {
   EXPECT_EQ(Heard(), 0.0f);
 }
 
+// Spikes sound by distance with k = 1: full up to one cell, then a quarter less per cell.
+TEST_F(SoundTest, SpikesComingUpSoundByDistance) {
+  const struct {
+    int32_t d;
+    float heard;  // 0.5 x the factor
+  } cases[] = {{1, 0.5f}, {2, 0.375f}, {3, 0.25f}, {4, 0.125f}, {5, 0.0f}};
+  for (const auto& c : cases) {
+    SetUp();
+    Listen(SndSpikes);
+    World[25 + c.d][25].Kind = 3;
+    PlayerY = 1;  // in the air: not hurt, only heard
+    WorldTick(1);
+    EXPECT_NEAR(Heard(), c.heard, 1e-4) << "distance " << c.d;
+  }
+}
+
+// A pad turning into floor clicks for itself, at the effect volume whatever the distance.
+TEST_F(SoundTest, TileCreatorPadClicksWhenItBecomesFloor) {
+  Listen(SndButton);
+  World[40][40].Kind = 10;
+  World[40][40].Counter = 1;
+  WorldTick(1);
+  EXPECT_EQ(World[40][40].Kind, 0);
+  EXPECT_NEAR(Heard(), 0.5f, 1e-4);
+}
+
 TEST_F(SoundTest, PlateFiredTrapsSoundEachForItself) {
   Listen(SndRock);
   World[25][25].Kind = 11;

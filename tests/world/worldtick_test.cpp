@@ -49,9 +49,9 @@ TEST_F(TickTest, CrumblingFloorStartsUnderfootAndCarriesThePlayerDown) {
     EXPECT_EQ(PlayerY, c.Height) << f;  // riding it
     EXPECT_EQ(PlayerVY, 0.0f) << f;
   }
-  // The floor holds while Phase is not above 0.2: about the first 19 frames.
-  EXPECT_GE(firstDrop, 18);
-  EXPECT_LE(firstDrop, 20);
+  // The floor holds while Phase is not above 0.2; by the float sums of 0.01 a frame, Phase
+  // first passes 0.2 in frame 19, where the drop begins.
+  EXPECT_EQ(firstDrop, 19);
   EXPECT_EQ(c.Model, -1);
   EXPECT_LE(c.Height, -50.0f);
   EXPECT_EQ(World[30][30].Height, 0.0f);
@@ -82,8 +82,11 @@ TEST_F(TickTest, PlateOpensItsDoorAndRaisesItsHiddenWall) {
   World[30][30] = WallCell();
   World[30][30].Kind = 13;
   World[30][30].Link = 3;
+  World[30][30].Variant = 4;
+  World[30][30].Item = 6;
   World[31][30] = WallCell();
-  World[31][30].Variant = 6;  // the nearest wall gives the risen wall its look
+  World[31][30].Variant = 6;  // a wall beside the door: not the floor it becomes
+  World[30][29].Variant = 9;  // the nearest floor gives the sunk door its look
   World[20][20].Kind = 12;
   World[20][20].Link = 3;
   World[20][20].Item = 5;
@@ -119,6 +122,9 @@ TEST_F(TickTest, PlateOpensItsDoorAndRaisesItsHiddenWall) {
   EXPECT_EQ(door.Kind, 0);
   EXPECT_FALSE(door.Solid);
   EXPECT_EQ(door.Model, FloorModel);
+  EXPECT_EQ(door.Variant, 9);
+  EXPECT_EQ(door.Item, 0);
+  EXPECT_EQ(door.Link, 0);
   EXPECT_EQ(door.Height, 0.0f);
   EXPECT_EQ(hidden.Kind, 0);
   EXPECT_TRUE(hidden.Solid);
