@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/win32/errors.h"
@@ -248,4 +249,15 @@ void WriteFileAtomic(const std::string& path, const std::string& data) {
     fsync(dfd);
     close(dfd);
   }
+}
+
+void SetAsideDamaged(const std::string& path) {
+  const std::string host = ResolvePath(path);
+  const std::string aside = host + ".damaged";
+  if (rename(host.c_str(), aside.c_str()) == 0)
+    std::fprintf(stderr, "Tarnwick: %s could not be read whole; moved to %s\n", host.c_str(),
+                 aside.c_str());
+  else
+    std::fprintf(stderr, "Tarnwick: %s could not be read whole and could not be moved aside: %s\n",
+                 host.c_str(), std::strerror(errno));
 }
