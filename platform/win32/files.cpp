@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/folderindex.h"
 
 namespace {
 std::function<void()> g_atomic_hook;
@@ -32,8 +33,10 @@ bool Exists(const std::string& host) {
 }
 
 // The first name in folder (sorted, so the choice is the same everywhere) that equals name
-// ignoring case; empty when none.
+// ignoring case; empty when none. An open index of the folder answers without a listing.
 std::string MatchInFolder(const std::string& folder, const std::string& name) {
+  std::string indexed;
+  if (MatchInOpenIndex(folder, name, indexed)) return indexed;
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return {};
   std::string best;
