@@ -10,6 +10,7 @@
 #include "flow/mainmenu.h"
 #include "flow/screen.h"
 #include "platform/win32/application.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/files.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/random.h"
@@ -91,7 +92,10 @@ void QuitGame() {
   };
   attempt([] { SaveHighScores(); });
   attempt([] { SavePlayers(); });
-  attempt([] { SaveTimes(StorageFolder + "lvl\\"); });
+  attempt([] {
+    const std::vector<std::string> failures = SaveTimes(StorageFolder + "lvl\\");
+    if (!failures.empty()) throw EInOutError(failures.front(), 0);
+  });
   attempt([] {
     const int32_t sensitivity = Form1->Input ? Form1->Input->GetSensitivity() : PadSensitivity;
     SaveSetup(StorageFolder + "setup.xml", DialogDisplay, sensitivity);

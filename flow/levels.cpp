@@ -1,6 +1,10 @@
 #include "flow/levels.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/sharedvalues.h"
 #include "engine/storagepath.h"
@@ -8,6 +12,7 @@
 #include "flow/savetext.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
+#include "platform/win32/folderindex.h"
 
 std::vector<tlvl> LevelList;
 int32_t CurrentLevel = 0;
@@ -22,29 +27,72 @@ std::string HeaderLine(const std::string& path) {
   TTextReader f(path);
   return f.ReadLine();
 }
-}  // namespace
 
-bool UserLevelAcceptable(const std::string& id, const std::string& title) {
-  if (id.empty() || id.size() > MaxIdLength) return false;
-  for (unsigned char c : id)
-    if (c < '0' || c > '9') return false;
-  for (unsigned char c : title)
-    if (c < 32 || c == 127 || c == '<' || c == '>' || c == '\\' || c == '/') return false;
-  return title.find("..") == std::string::npos;
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
 }
 
-void LoadTimes(tlvl& level) {
+std::string FileName(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// A times file as the folder that holds it (logical, up to its last separator) and its name.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) return {"", path};
+  return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+// The folders of the times files, each listed once for as long as the listing lasts.
+class tfolders {
+ public:
+  TFolderIndex& Of(const std::string& folder) {
+    std::unique_ptr<TFolderIndex>& index = Indexes[folder];
+    if (!index) index = std::make_unique<TFolderIndex>(folder);
+    return *index;
+  }
+
+ private:
+  std::map<std::string, std::unique_ptr<TFolderIndex>> Indexes;
+};
+
+// What adding user levels needs beside the list: the user levels' Ids in lower case, with the
+// index of the entry that holds each, and the times folders.
+struct tlisting {
+  tlisting() {
+    for (size_t i = size_t(OfficialLevelCount); i < LevelList.size(); ++i)
+      UserIds.emplace(Lower(LevelList[i].Id), i);
+  }
+  std::unordered_map<std::string, size_t> UserIds;
+  tfolders Folders;
+};
+
+void Refuse(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "Tarnwick: user level %s left out: %s\n", HostPath(path).c_str(),
+               why.c_str());
+}
+
+// Fills the rows from the times file at path, or leaves them empty when path is empty (there
+// is no such file).
+void ReadTimes(tlvl& level, const std::string& path) {
   for (int k = 1; k <= LevelTimeRows + 1; ++k) level.Times[size_t(k)] = EmptyTime;
-  if (!FileExists(level.TimesFile)) return;
+  level.TimesRead.clear();
+  level.TimesDamaged = false;
+  if (path.empty()) return;
   tnode* root = nullptr;
+  int rows = 0;
   try {
-    root = LoadScrambled(level.TimesFile);
+    root = LoadScrambled(path);
     if (root) {
-      const tnode* rows = NeedChild(root, "Level");
+      const tnode* list = NeedChild(root, "Level");
       for (int k = 1; k <= LevelTimeRows; ++k) {
-        const tnode* p = NeedChild(rows, "Player", k - 1);
+        const tnode* p = NeedChild(list, "Player", k - 1);
         level.Times[size_t(k)].Name = NeedChild(p, "Name")->Text;
         level.Times[size_t(k)].Value = NeedChild(p, "Time")->AsInt64();
+        rows = k;
       }
     }
   } catch (const EMissingElement&) {
@@ -52,9 +100,13 @@ void LoadTimes(tlvl& level) {
   } catch (const EInOutError&) {
   }
   tnode::FreeTree(root);
+  if (rows == LevelTimeRows)
+    level.TimesRead = TimesDocument(level);
+  else
+    level.TimesDamaged = true;
 }
 
-bool AddLevel(const std::string& path, const std::string& timesFolder) {
+bool AddLevelTo(tlisting& listing, const std::string& path, const std::string& timesFolder) {
   const size_t i = LevelList.size();
   const bool builtIn = i < size_t(OfficialLevelCount);
   tlvl level;
@@ -66,33 +118,73 @@ bool AddLevel(const std::string& path, const std::string& timesFolder) {
   } else {
     try {
       line = HeaderLine(path);
-    } catch (const EInOutError&) {
+    } catch (const EInOutError& e) {
+      Refuse(path, e.what());
       return false;
     }
   }
   level.Title = Between(line, "<Na>", "</");
   level.Id = Between(line, "<Id>", "</");
+  std::string key;
   if (builtIn) {
     if (level.Id != OfficialLevelIds[i]) LevelFilesOk = false;
-  } else if (!UserLevelAcceptable(level.Id, level.Title)) {
+  } else {
     // User levels come from outside: their Id names a file and enters the player file.
-    return false;
+    std::string why = UserLevelIdFault(level.Id);
+    key = Lower(level.Id);
+    auto taken = listing.UserIds.find(key);
+    if (why.empty() && taken != listing.UserIds.end())
+      why = "its Id \"" + level.Id + "\" equals \"" + LevelList[taken->second].Id + "\" of " +
+            FileName(LevelList[taken->second].Path) + " ignoring letter case";
+    if (!why.empty()) {
+      Refuse(path, why);
+      return false;
+    }
   }
   level.TimesFile = timesFolder + level.Id + ".tim";
-  LoadTimes(level);
+  const auto [folder, name] = SplitPath(level.TimesFile);
+  const TFolderIndex& times = listing.Folders.Of(folder);
+  std::string found = times.Contains(name) ? times.HostPath(name) : std::string();
+  if (!found.empty() && !FileExists(found)) found.clear();
+  ReadTimes(level, found);
   LevelList.push_back(std::move(level));
+  if (!builtIn) listing.UserIds.emplace(std::move(key), i);
   return true;
+}
+}  // namespace
+
+std::string UserLevelIdFault(const std::string& id) {
+  if (id.empty()) return "its header line has no Id";
+  if (id.size() > MaxIdLength) return "its Id is longer than 64 bytes";
+  for (unsigned char c : id) {
+    if (c < 32 || c > 126) return "its Id holds a byte outside 32..126";
+    if (c == '/' || c == '\\') return "its Id holds \"/\" or \"\\\"";
+    if (c == '<') return "its Id holds \"<\"";
+  }
+  if (id.find("..") != std::string::npos) return "its Id holds \"..\"";
+  return {};
+}
+
+void LoadTimes(tlvl& level) {
+  ReadTimes(level, FileExists(level.TimesFile) ? level.TimesFile : std::string());
+}
+
+bool AddLevel(const std::string& path, const std::string& timesFolder) {
+  tlisting listing;
+  return AddLevelTo(listing, path, timesFolder);
 }
 
 void ListLevels() {
+  tlisting listing;
   const std::string builtInTimes = StorageFolder + "lvl\\";
   for (int n = 1; n <= OfficialLevelCount; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "lvl\\%02d.dat", n);
-    AddLevel(name, builtInTimes);
+    AddLevelTo(listing, name, builtInTimes);
   }
   const std::string userFolder = StorageFolder + "customlvl\\";
-  for (const std::string& file : FindDatFiles(userFolder)) AddLevel(userFolder + file, userFolder);
+  for (const std::string& file : FindDatFiles(userFolder))
+    AddLevelTo(listing, userFolder + file, userFolder);
 }
 
 std::string TimesDocument(const tlvl& level) {
@@ -108,7 +200,30 @@ std::string TimesDocument(const tlvl& level) {
   return s;
 }
 
-void SaveTimes(const std::string& folder) {
-  if (!ForceDirectories(folder)) return;
-  for (const tlvl& level : LevelList) SaveScrambled(level.TimesFile, TimesDocument(level));
+std::vector<std::string> SaveTimes(const std::string& folder) {
+  std::vector<std::string> failures;
+  if (!ForceDirectories(folder)) return failures;
+  // Listed now, not when the list was built: a file removed meanwhile is written again.
+  tfolders folders;
+  for (tlvl& level : LevelList) {
+    const auto [where, name] = SplitPath(level.TimesFile);
+    TFolderIndex& index = folders.Of(where);
+    const std::string document = TimesDocument(level);
+    if (!level.TimesDamaged && !level.TimesRead.empty() && document == level.TimesRead &&
+        index.Contains(name))
+      continue;
+    const std::string path = index.HostPath(name);
+    try {
+      if (level.TimesDamaged) {
+        level.TimesDamaged = false;
+        if (index.Contains(name)) SetAsideDamaged(path);
+      }
+      SaveScrambled(path, document);
+      index.Add(FileName(path));
+      level.TimesRead = document;
+    } catch (const EInOutError& e) {
+      failures.push_back(e.what());
+    }
+  }
+  return failures;
 }

@@ -19,6 +19,11 @@ struct tlvl {
   // and is never stored. Index 0 is unused. An empty row is "NORESULT", empty Id, -1.
   std::array<tscore, 7> Times;
   int32_t State = 0;  // 0 open, 1 passed by the current player, 2 locked (set by level select)
+  // The document of rows 1..5 as read from TimesFile when it was read whole, else empty: an
+  // unchanged file is not written again.
+  std::string TimesRead;
+  // TimesFile existed but could not be read whole: it is set aside before it is written over.
+  bool TimesDamaged = false;
 };
 constexpr int LevelTimeRows = 5;
 
@@ -33,26 +38,34 @@ extern bool LevelFilesOk;
 // Appends lvl\01.dat..lvl\80.dat (times in StorageFolder + "lvl\"), then every *.dat of
 // StorageFolder + "customlvl\" in sorted order (times beside them), and runs the official
 // check. A built-in level file that cannot be read throws EInOutError (entries added so far
-// stay). A user level that cannot be read, or whose Id or title could misdirect a file name or
-// break a saved file (see UserLevelAcceptable), is left out of the list.
+// stay). A user level that cannot be read or whose Id is refused (see AddLevel) is left out
+// with one line on standard error, and the list goes on. Each times folder is listed once,
+// however many levels it holds.
 void ListLevels();
 // Appends the entry of one level file, reading its header line and its fastest-times file.
 // The entry's index decides: below 80 it is a built-in level, compared with OfficialLevelIds
-// (a read error throws EInOutError); from 80 on a user level, left out (false returned) when it
-// cannot be read or is not acceptable. True when an entry was appended.
+// (a read error throws EInOutError); from 80 on a user level, left out (false returned, one
+// line on standard error naming the file and why) when it cannot be read, when its Id has a
+// UserLevelIdFault, or when its Id equals that of a user level already in the list ignoring
+// ASCII letter case (the file layer finds files ignoring case, so the two would share one
+// fastest-times file). The title is only ever drawn and never refuses a level. True when an
+// entry was appended.
 bool AddLevel(const std::string& path, const std::string& timesFolder);
-// True when a user level's Id is 1 to 64 decimal digits and its title holds no control byte,
-// no "<", ">", "\", "/" and no "..": such a level can neither move its fastest-times file out
-// of its folder nor break the player file or a saved document.
-bool UserLevelAcceptable(const std::string& id, const std::string& title);
+// Why a user level's Id could change a path or break a saved file, or empty when it cannot:
+// it names the level's fastest-times file and enters the player file, so it must not be
+// empty or longer than 64 bytes, nor hold "/", "\", "..", "<" or a byte outside 32..126.
+std::string UserLevelIdFault(const std::string& id);
 // Fills rows 1..5 of times from a fastest-times file: the rows read before any fault keep the
 // file's values (a row's name before its time), the rest "NORESULT" and -1. Rows 1..6 are
-// reset first. A missing or unreadable file leaves every row empty. Never throws.
+// reset first. A missing or unreadable file leaves every row empty. Never throws. Sets
+// TimesRead and TimesDamaged to what was found.
 void LoadTimes(tlvl& level);
 // The document of a level's fastest-times file: rows 1..5 of Times.
 std::string TimesDocument(const tlvl& level);
-// Creates folder (and every missing folder above it), then writes every level's fastest-times
-// file, in list order, each replaced atomically. A folder that cannot be made writes nothing
-// and reports nothing; a file that cannot be written throws EInOutError (earlier files stay
-// written).
-void SaveTimes(const std::string& folder);
+// Creates folder (and every missing folder above it), then writes the fastest-times file of
+// every level in list order, each replaced atomically and on its own: a file that cannot be
+// written stops no other. A file read whole whose rows have not changed since is left as it
+// is (writing it would give the same rows); one that existed but could not be read whole is
+// set aside before it is written over. Returns one text per file that could not be written,
+// naming it and why. A folder that cannot be made writes nothing and reports nothing.
+std::vector<std::string> SaveTimes(const std::string& folder);

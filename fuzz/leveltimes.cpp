@@ -1,6 +1,7 @@
 // A user level's header line and its fastest-times file on any bytes: the list either refuses
-// the level or keeps its times file in the level's folder, and the times read save into a file
-// that reads back the same. The input is the level file, then a NUL, then the times document.
+// the level or takes it with an Id that keeps its times file in the level's folder and can
+// stand in a saved file, and the times read save into a file that reads back the same. The
+// input is the level file, then a NUL, then the times document.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -39,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const tlvl level = LevelList.back();
-  if (!UserLevelAcceptable(level.Id, level.Title)) abort();
-  if (level.TimesFile != folder + level.Id + ".tim") abort();
+  if (level.Id.empty() || level.Id.size() > 64 || level.Id.find("..") != std::string::npos) abort();
   for (unsigned char c : level.Id)
-    if (c < '0' || c > '9') abort();
+    if (c < 32 || c > 126 || c == '/' || c == '\\' || c == '<') abort();
+  if (level.TimesFile != folder + level.Id + ".tim") abort();
   SaveScrambled(level.TimesFile, TimesDocument(level));
   tlvl again;
   again.TimesFile = level.TimesFile;

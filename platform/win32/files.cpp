@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/folderindex.h"
 
 namespace {
 std::function<void()> g_atomic_hook;
@@ -31,8 +33,10 @@ bool Exists(const std::string& host) {
 }
 
 // The first name in folder (sorted, so the choice is the same everywhere) that equals name
-// ignoring case; empty when none.
+// ignoring case; empty when none. An open index of the folder answers without a listing.
 std::string MatchInFolder(const std::string& folder, const std::string& name) {
+  std::string indexed;
+  if (MatchInOpenIndex(folder, name, indexed)) return indexed;
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return {};
   std::string best;
@@ -248,4 +252,15 @@ void WriteFileAtomic(const std::string& path, const std::string& data) {
     fsync(dfd);
     close(dfd);
   }
+}
+
+void SetAsideDamaged(const std::string& path) {
+  const std::string host = ResolvePath(path);
+  const std::string aside = host + ".damaged";
+  if (rename(host.c_str(), aside.c_str()) == 0)
+    std::fprintf(stderr, "Tarnwick: %s could not be read whole; moved to %s\n", host.c_str(),
+                 aside.c_str());
+  else
+    std::fprintf(stderr, "Tarnwick: %s could not be read whole and could not be moved aside: %s\n",
+                 host.c_str(), std::strerror(errno));
 }

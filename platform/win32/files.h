@@ -61,6 +61,11 @@ class TTextReader {
 // as it was, the temporary file is removed and EInOutError is thrown.
 void WriteFileAtomic(const std::string& path, const std::string& data);
 
+// Moves a saved file that could not be read whole out of the way before it is written over,
+// so what it still held is not lost: renames it to path + ".damaged", replacing an older one,
+// and prints one line on standard error saying so (or why it could not be moved).
+void SetAsideDamaged(const std::string& path);
+
 // Test hook: called after the temporary file is written and before it is synced and renamed
 // (empty by default); a test may throw or stop the process there.
 void SetAtomicWriteHook(std::function<void()> hook);
