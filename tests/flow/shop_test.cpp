@@ -112,22 +112,44 @@ TEST_F(ShopTest, TooLittleMoneyBuysNothingAndOneHeldPressBuysOnce) {
   EXPECT_EQ(help2, "");
 }
 
-TEST_F(ShopTest, ContinueLeavesWithTrueAndRoundsWrapLikeTheOtherCounts) {
-  P().Money = 100;
-  P().Own[2] = true;
-  P().AmmoAll[2] = 2147483640;
-  Script[1] = {{UsbUp}};
-  Script[3] = {{UsbUp}};
-  Script[5] = {{UsbUp}};  // the SMG rounds
-  Script[6] = {{UsbSpace}};
-  Script[7] = {{UsbDown}};
-  Script[9] = {{UsbDown}};
-  Script[11] = {{UsbDown}};  // "Continue -->"
-  Script[12] = {{UsbEnter}};
-  EXPECT_TRUE(Form.BuyEquipment());
-  EXPECT_EQ(Frame, 12);
-  EXPECT_EQ(P().Money, 75);
-  EXPECT_EQ(P().AmmoAll[2], int32_t(2147483640u + 50u));
+TEST_F(ShopTest, ContinueLeavesWithTrueAndAReserveTakesRoundsOnlyWhileTheyFit) {
+  struct Case {
+    int32_t reserve;
+    bool sold;
+  };
+  const Case cases[] = {
+      {2147483640, false},  // 50 more would not fit in 32 bits
+      {2147483598, false},  // one too many
+      {2147483597, true},   // exactly the largest reserve
+  };
+  for (const Case& c : cases) {
+    Restart();
+    P().Money = 100;
+    P().Own[2] = true;
+    P().AmmoAll[2] = c.reserve;
+    Script[1] = {{UsbUp}};
+    Script[3] = {{UsbUp}};
+    Script[5] = {{UsbUp}};  // the SMG rounds
+    Script[6] = {{UsbSpace}};
+    Script[7] = {{UsbDown}};
+    Script[9] = {{UsbDown}};
+    Script[11] = {{UsbDown}};  // "Continue -->"
+    Script[12] = {{UsbEnter}};
+    // The help under the row tells whether it can be bought.
+    std::string help1;
+    OnFrame = [&](int frame) {
+      if (frame != 6) return;
+      ReadFrame();
+      help1 = TextAt(ScaleX(50), ScaleY600(530) + LineSpacing, ColourHelp);
+    };
+    EXPECT_TRUE(Form.BuyEquipment()) << c.reserve;
+    EXPECT_EQ(Frame, 12) << c.reserve;
+    EXPECT_EQ(P().Money, c.sold ? 75 : 100) << c.reserve;
+    EXPECT_EQ(P().AmmoAll[2], c.sold ? INT32_MAX : c.reserve);
+    EXPECT_EQ(help1,
+              Packed(c.sold ? "SPACE or ENTER - Buy Item" : "ESC - Return to Player Selection"))
+        << c.reserve;
+  }
 }
 
 }  // namespace
