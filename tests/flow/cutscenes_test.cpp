@@ -73,4 +73,53 @@ TEST_F(Cutscene, TheEpilogueWaitsForReleaseThenSkipsOnAKeyAndSwitchesToTheMenuSo
   EXPECT_EQ(Audio->CurrentName, "snd\\menu4.ogg");
 }
 
+TEST_F(Cutscene, APadRestingAwayFromItsCentreCountsOnlyOnceSeenCentred) {
+  const int pad = AttachVirtualPad(2, 1, 1);
+  ASSERT_GE(pad, 0);
+  auto rest = [&] {  // a stuck hat and a throttle
+    SetVirtualPadHat(pad, 0, 1);
+    SetVirtualPadAxis(pad, 0, 20000);
+  };
+  auto centre = [&] {
+    SetVirtualPadHat(pad, 0, 0);
+    SetVirtualPadAxis(pad, 0, 0);
+  };
+  rest();
+  ASSERT_NO_FATAL_FAILURE(Start(400, 300));
+  // Three pumps a frame: the keyboard, the pad's poll and its read.
+  constexpr size_t centred = 60, pushed = 120;
+  struct Case {
+    const char* what;
+    std::function<void()> push;  // after the pad was centred
+  };
+  const Case cases[] = {
+      {"intro, the hat", [&] { SetVirtualPadHat(pad, 0, 2); }},
+      {"epilogue, the axis", [&] { SetVirtualPadAxis(pad, 0, 20000); }},
+  };
+  std::string songWhileResting;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rest();
+    OnStep = [&](size_t step) {
+      if (step == centred - 1) songWhileResting = Audio->CurrentName;
+      if (step == centred) centre();
+      if (step == pushed) c.push();
+    };
+    Play(Hold({}, 400));
+    if (&c == &cases[0])
+      Form.PlayIntro();
+    else
+      Form.PlayEpilogue();
+    // Not ended by the resting pad, nor by its centring; ended by the push after it.
+    EXPECT_GT(Step, pushed);
+    EXPECT_LE(Step, pushed + 6);
+  }
+  // The epilogue's wait for release did not wait for the pad: its song was playing already.
+  EXPECT_EQ(songWhileResting, "snd\\end.ogg");
+  EXPECT_EQ(Audio->CurrentName, "snd\\menu4.ogg");
+  OnStep = nullptr;
+  GamePads.clear();  // closes the pad before its virtual joystick goes
+  DetachVirtualPad(pad);
+}
+
 }  // namespace
