@@ -1,22 +1,22 @@
 #include "engine/settings.h"
 
-int32_t KeyLeft = 203;    // LEFT ARROW
-int32_t KeyRight = 205;   // RIGHT ARROW
-int32_t KeyUp = 200;      // UP ARROW
-int32_t KeyDown = 208;    // DOWN ARROW
-int32_t KeyJump = 57;     // SPACE
-int32_t KeyFire = 157;    // RIGHT CTRL
-int32_t KeyChange = 184;  // RIGHT ALT
-int32_t KeyGuide = 36;    // J
+int32_t KeyLeft = DefaultKeys[0];    // LEFT ARROW
+int32_t KeyRight = DefaultKeys[1];   // RIGHT ARROW
+int32_t KeyUp = DefaultKeys[2];      // UP ARROW
+int32_t KeyDown = DefaultKeys[3];    // DOWN ARROW
+int32_t KeyJump = DefaultKeys[4];    // SPACE
+int32_t KeyFire = DefaultKeys[5];    // RIGHT CTRL
+int32_t KeyChange = DefaultKeys[6];  // RIGHT ALT
+int32_t KeyGuide = DefaultKeys[7];   // J
 
-int32_t PadLeft = 1;     // X-axis -
-int32_t PadRight = 2;    // X-axis +
-int32_t PadUp = 3;       // Y-axis -
-int32_t PadDown = 4;     // Y-axis +
-int32_t PadJump = 19;    // Button 3
-int32_t PadFire = 17;    // Button 1
-int32_t PadChange = 18;  // Button 2
-int32_t PadGuide = 20;   // Button 4
+int32_t PadLeft = DefaultPads[0];    // X-axis -
+int32_t PadRight = DefaultPads[1];   // X-axis +
+int32_t PadUp = DefaultPads[2];      // Y-axis -
+int32_t PadDown = DefaultPads[3];    // Y-axis +
+int32_t PadJump = DefaultPads[4];    // Button 3
+int32_t PadFire = DefaultPads[5];    // Button 1
+int32_t PadChange = DefaultPads[6];  // Button 2
+int32_t PadGuide = DefaultPads[7];   // Button 4
 
 int32_t PadSensitivity = 70;
 int32_t MusicVolume = 100;

@@ -3,12 +3,19 @@
 // The settings file overrides them at start-up and gets them back at quit; the setup dialog,
 // the setup screen and play change them. Keys are DirectInput key codes, pad bindings pad
 // control codes (1..12 axis directions, 13..16 POV, 17..48 buttons 1..32).
+#include <array>
 #include <cstdint>
 #include <string>
 
-// Action keys; default arrows, Space, right Ctrl, right Alt and J.
+// The built-in key and pad bindings of the eight actions, in the order Left, Right, Up, Down,
+// Jump, Fire, Change weapon, Guide: arrows, Space, right Ctrl, right Alt, J; the X and Y axes
+// and buttons 3, 1, 2, 4.
+constexpr std::array<int32_t, 8> DefaultKeys = {203, 205, 200, 208, 57, 157, 184, 36};
+constexpr std::array<int32_t, 8> DefaultPads = {1, 2, 3, 4, 19, 17, 18, 20};
+
+// Action keys (DefaultKeys at start).
 extern int32_t KeyLeft, KeyRight, KeyUp, KeyDown, KeyJump, KeyFire, KeyChange, KeyGuide;
-// Pad bindings; default the X and Y axes and buttons 1 to 4. PadLeft/PadRight also lower and
+// Pad bindings (DefaultPads at start). PadLeft/PadRight also lower and
 // raise a value on the setup screen, PadUp/PadDown move in every menu.
 extern int32_t PadLeft, PadRight, PadUp, PadDown, PadJump, PadFire, PadChange, PadGuide;
 // Pad sensitivity in percent as read from the settings file (default 70); handed once to the

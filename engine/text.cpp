@@ -53,22 +53,30 @@ void DrawLine(int32_t x, int32_t y, const std::string& text, int32_t alpha, uint
               int32_t base, bool cursor, float size, int32_t spacing) {
   const float sx = static_cast<float>(ScreenWidth / 1600.0 * size);
   const float sy = static_cast<float>(ScreenHeight / 1200.0 * size);
-  std::string line = text;
+  bool mark = false;
   if (cursor) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    if (now.wMilliseconds < 500) line += '*';
+    mark = now.wMilliseconds < 500;
   }
   int32_t advance = 0;
-  for (unsigned char c : line) {
-    if (c < 32 || c > 122) continue;
+  // Glyphs only move right while the scale is not negative, so one that starts at the screen's
+  // right edge or beyond, and every one after it, could not be seen: a line far longer than the
+  // screen costs no more than one that fills it.
+  auto glyph = [&](unsigned char c) {
+    if (c < 32 || c > 122) return true;
+    if (sx >= 0 && int64_t{x} + advance >= ScreenWidth) return false;
     const int32_t index = WrapAdd(base, c - 32);
     if (c != 32 && FontSprites)
       FontSprites->DrawScaled(index, alpha, static_cast<float>(WrapAdd(x, advance)),
                               static_cast<float>(y), colour, sx, sy);
     advance =
         WrapAdd(advance, WrapAdd(Nearest(GlyphWidth(index) * static_cast<double>(sx)), spacing));
-  }
+    return true;
+  };
+  for (unsigned char c : text)
+    if (!glyph(c)) return;
+  if (mark) glyph('*');
 }
 
 }  // namespace

@@ -39,8 +39,10 @@ int32_t ScaleY600(int32_t a);
 // Draws text with its top-left corner at pixel (x, y), each glyph tinted by colour 0xRRGGBB and
 // faded by alpha 0..255, 1 pixel between glyphs. size 1.0 keeps the glyphs' pixel size on a
 // 1600 x 1200 display. Characters outside 32..122 take no room; a space advances without
-// drawing; with cursor a "*" follows during the first half of every second. base is the sprite
-// index of the space glyph (callers pass FontBase).
+// drawing; with cursor a "*" follows during the first half of every second. Drawing stops at
+// the first glyph that would start at or past the screen's right edge (ScreenWidth), where
+// nothing of it could be seen. base is the sprite index of the space glyph (callers pass
+// FontBase).
 void DrawText(int32_t x, int32_t y, const std::string& text, int32_t alpha, uint32_t colour,
               int32_t base, bool cursor, float size);
 // The same with 3 pixels between glyphs.

@@ -1,9 +1,12 @@
 #include "flow/cutscenes.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
+#include "engine/dinput.h"
 #include "engine/settings.h"
 #include "engine/text.h"
 
@@ -212,9 +215,41 @@ void EpilogueScript(float t, float& scroll) {
   if (t > 30) DrawPatch(33, 255);
 }
 
+// The pad half of "any key or pad control": a pad axis or hat that rests away from its centre
+// (a throttle, a stuck hat) would end a sequence on its first frame, or hold the epilogue's
+// wait for release for ever, so each counts only once it has been seen centred since the
+// sequence began. Buttons count at once, as keys do.
+class tpadskip {
+ public:
+  // Whether a pad control counts as down in the last input update.
+  bool Down() {
+    if (Centred.size() < GamePads.size()) Centred.resize(GamePads.size());
+    bool down = false;
+    for (size_t i = 0; i < GamePads.size(); ++i) {
+      const std::array<bool, 49>& pressed = GamePads[i]->Pressed;
+      std::array<bool, 7>& centred = Centred[i];
+      auto look = [&](size_t control, bool off) {
+        if (!off)
+          centred[control] = true;
+        else if (centred[control])
+          down = true;
+      };
+      for (size_t axis = 0; axis < 6; ++axis)
+        look(axis, pressed[1 + 2 * axis] || pressed[2 + 2 * axis]);
+      look(6,
+           pressed[PadPovUp] || pressed[PadPovRight] || pressed[PadPovDown] || pressed[PadPovLeft]);
+      for (int b = PadFirstButton; b <= PadLastButton; ++b) down = down || pressed[size_t(b)];
+    }
+    return down;
+  }
+
+ private:
+  std::vector<std::array<bool, 7>> Centred;  // per pad: the six axes, then its hats together
+};
+
 // Runs a script on the game timer's seconds until its end or any key or pad control.
 template <class Script>
-void RunCutscene(float end, Script script) {
+void RunCutscene(float end, Script script, tpadskip& pads) {
   TDGraphics& graphics = *Form1->Graphics;
   tdinput& input = *Form1->Input;
   float scroll = 0;
@@ -236,7 +271,7 @@ void RunCutscene(float end, Script script) {
                                0xFFFFFF, barScaleX, barScaleY);
     graphics.EndSceneAndPresent();
     input.UpdateKeyboard();
-    if (input.PressedKey() > 0 || input.PressedPadControl() > 0) return;
+    if (input.PressedKey() > 0 || pads.Down()) return;
   } while (t < 200);
 }
 
@@ -254,16 +289,18 @@ void TForm1::PlayIntro() {
   // Drawing each picture file once brings its texture in before the timed frames.
   for (int i = 0; i < 3; i++) Sprites->Draw(IntroTextures[i], 0, 0, 0, 0);
   Timer->Restart(0);
+  tpadskip pads;
   PlaySong("snd\\intro.ogg");
-  RunCutscene(74, IntroScript);
+  RunCutscene(74, IntroScript, pads);
 }
 
 void TForm1::PlayEpilogue() {
   Sprites->Draw(IntroTextures[3], 0, 0, 0, 0);
   Timer->Restart(0);
+  tpadskip pads;
   do Input->UpdateKeyboard();
-  while (Input->PressedKey() != 0 || Input->PressedPadControl() != 0);
+  while (Input->PressedKey() != 0 || pads.Down());
   PlaySong("snd\\end.ogg");
-  RunCutscene(35, EpilogueScript);
+  RunCutscene(35, EpilogueScript, pads);
   PlaySong("snd\\menu4.ogg");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The intro and the epilogue: scripted pages of picture panels that fade or zoom in while the
-// page scrolls up, on seconds of the game timer, skipped by any key or pad control.
+// page scrolls up, on seconds of the game timer, skipped by any key or pad control (a pad axis
+// or hat only once it has been seen in its centre since the sequence began).
 #include <cstdint>
 #include <string>
 

@@ -22,7 +22,9 @@ void SaveSetup(const std::string& fileName, const tsetupdisplay& display, int32_
 // Reads fileName into the settings globals when it exists (nothing otherwise): Zoom,
 // AdapterText, ModeText, DepthSetting, TextureSizeIndex, the volumes, the keys and, when the
 // GamePad element is present, the pad bindings and PadSensitivity, each stored as soon as read
-// (low 32 bits). A document that does not parse, lacks a required element or holds a bad number
-// shows the error box "setup.xml file is corrupted" and the file is deleted; values read before
-// the fault stay, the rest keep their defaults. An unreadable file throws EInOutError.
+// (low 32 bits). Zoom and the volumes are brought into 0..100; a key code without a name or a
+// pad code outside 0..48 gives that action its built-in binding. A document that does not parse,
+// lacks a required element or holds a bad number shows the error box "setup.xml file is corrupted"
+// and the file is deleted; values read before the fault stay, the rest keep their defaults. An
+// unreadable file throws EInOutError.
 void LoadSetup(const std::string& fileName);

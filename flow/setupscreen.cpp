@@ -1,5 +1,6 @@
 #include "flow/setupscreen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/settings.h"
@@ -180,16 +181,18 @@ void TForm1::SetupScreen() {
       option = (option + 1) % 6;
       PlayClick();
     }
+    // Volumes step by ten but stop at 0 and 100: a value from the settings file need not be a
+    // multiple of ten.
     if (held.Moved(tmenudir::Left)) {
       if (option == 2 && Input->GetSensitivity() > 30) {
         Input->SetSensitivity(Input->GetSensitivity() - 10);
         PlayClick();
       } else if (option == 3 && MusicVolume > 0) {
-        MusicVolume -= 10;
+        MusicVolume = std::max(MusicVolume - 10, 0);
         Audio->SetMusicVolume(static_cast<float>(MusicVolume / 100.0));
         PlayClick();
       } else if (option == 4 && EffectVolume > 0) {
-        EffectVolume -= 10;
+        EffectVolume = std::max(EffectVolume - 10, 0);
         PlayClick();
       }
     }
@@ -198,11 +201,11 @@ void TForm1::SetupScreen() {
         Input->SetSensitivity(Input->GetSensitivity() + 10);
         PlayClick();
       } else if (option == 3 && MusicVolume < 100) {
-        MusicVolume += 10;
+        MusicVolume = std::min(MusicVolume + 10, 100);
         Audio->SetMusicVolume(static_cast<float>(MusicVolume / 100.0));
         PlayClick();
       } else if (option == 4 && EffectVolume < 100) {
-        EffectVolume += 10;
+        EffectVolume = std::min(EffectVolume + 10, 100);
         PlayClick();
       }
     }

@@ -1,5 +1,7 @@
 #include "flow/shop.h"
 
+#include <cstdint>
+
 #include "engine/settings.h"
 #include "engine/text.h"
 #include "engine/wrapint.h"
@@ -34,12 +36,13 @@ bool TForm1::BuyEquipment() {
 
   for (;;) {
     const tplayer& p = Players[CurrentPlayer];
-    // What can be bought now: a gun not yet owned, the rounds of a gun owned, nothing that
-    // costs more than the money left. A purchase shows from the next frame on.
+    // What can be bought now: a gun not yet owned, the rounds of a gun owned while its reserve
+    // can take them all in 32 bits, nothing that costs more than the money left. A purchase
+    // shows from the next frame on.
     available.fill(true);
     for (int k = 1; k <= 3; ++k) {
       available[2 * (k - 1)] = !p.Own[k];
-      available[2 * (k - 1) + 1] = p.Own[k];
+      available[2 * (k - 1) + 1] = p.Own[k] && p.AmmoAll[k] <= INT32_MAX - kRoundsPerBuy[k];
     }
     for (int j = 0; j < kContinue; ++j)
       if (ShopPrices[j] > p.Money) available[j] = false;
@@ -103,7 +106,7 @@ bool TForm1::BuyEquipment() {
         if (cursor % 2 == 0)
           buyer.Own[size_t(gun)] = true;
         else
-          buyer.AmmoAll[size_t(gun)] = WrapAdd(buyer.AmmoAll[size_t(gun)], kRoundsPerBuy[gun]);
+          buyer.AmmoAll[size_t(gun)] += kRoundsPerBuy[gun];
       } else {
         chosen = true;
       }

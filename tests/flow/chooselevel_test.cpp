@@ -154,6 +154,36 @@ TEST_F(ChooseLevelTest, ALockedOrPassedLevelIsRefusedAnOpenOneIsPlayed) {
 namespace shoptest {
 namespace {
 
+TEST_F(ChooseLevelTest, TheAreaTitleNamesTheCursorsAreaOrTheUserLevels) {
+  struct Case {
+    int32_t cursor, highest;
+    std::string area;  // empty: none drawn
+  };
+  const Case cases[] = {
+      {85, 0, "User Levels"},                       // open
+      {86, 0, "User Levels"},                       // passed
+      {89, 0, "User Levels"},                       // the last one
+      {25, 29, "Area 3: Quatzalcoatl's Treasury"},  // built-in, open
+      {79, 69, "Area 8: Heritage of the Kings"},
+      {79, 0, ""},  // locked
+  };
+  for (const Case& c : cases) {
+    HighestLevelPassed = c.highest;
+    Players[1].Levels = {"id86"};
+    CurrentLevel = c.cursor;
+    Restart();
+    Script[1] = {{UsbEsc}};
+    std::string area;
+    OnFrame = [&](int frame) {
+      if (frame != 1) return;
+      ReadFrame();
+      area = TextAt(ScaleX(885), ScaleY(215), 0xAAAA00);
+    };
+    EXPECT_FALSE(Form.ChooseLevel());
+    EXPECT_EQ(area, Packed(c.area)) << "cursor " << c.cursor;
+  }
+}
+
 TEST_F(ChooseLevelTest, TheWindowShowsElevenRowsAroundTheCursor) {
   struct Case {
     int32_t cursor, first;

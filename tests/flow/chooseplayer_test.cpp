@@ -55,6 +55,33 @@ TEST_F(ChoosePlayerScreen, TypingANameMakesAPlayerThatSelectThenChooses) {
   EXPECT_EQ(Players[2].Lives, 0);
 }
 
+TEST_F(ChoosePlayerScreen, ANameStopsAtTenCharactersAndBackspaceDeletesOnePerPress) {
+  constexpr int UsbBackspace = 42;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  std::vector<Keys> s;
+  Tap(s, {UsbDelete});
+  Tap(s, {UsbBackspace});                                               // nothing to delete yet
+  for (int letter = 0; letter < 12; ++letter) Tap(s, {UsbA + letter});  // a to l
+  const size_t full = s.size();
+  Add(s, Hold({UsbBackspace}, 12));  // held: one character
+  Add(s, Hold({}, 3));
+  Tap(s, {UsbBackspace});
+  Tap(s, {UsbA + 12});  // m
+  Tap(s, {UsbEnter});
+  Tap(s, {UsbEsc});
+  std::string atFull;
+  OnStep = [&](size_t step) {
+    if (step == full) atFull = Players[1].Name;
+  };
+  Play(s);
+  EXPECT_FALSE(Form.ChoosePlayer());
+  EXPECT_LE(Step, s.size()) << "left before the script ran out";
+  EXPECT_EQ(atFull, "abcdefghij");
+  EXPECT_EQ(Players[1].Name, "abcdefghm");
+  EXPECT_EQ(Players[1].Lives, 7);
+  OnStep = nullptr;
+}
+
 TEST_F(ChoosePlayerScreen, UndoKeepsThePlayerAndTheCursorWrapsOncePerPress) {
   ASSERT_NO_FATAL_FAILURE(Start());
   Players[1].Name = "ANNA";

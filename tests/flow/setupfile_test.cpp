@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/settings.h"
@@ -183,6 +184,72 @@ TEST_F(SetupFileTest, FirstOfTwoElementsCountsAndNumbersKeepTheirLow32Bits) {
   EXPECT_TRUE(Boxes.empty());
   EXPECT_EQ(KeyLeft, 30);
   EXPECT_EQ(MusicVolume, 1);
+}
+
+TEST_F(SetupFileTest, ValuesOutOfRangeAreBroughtIntoRangeWithoutAMessage) {
+  // The built-in bindings, Left to Guide.
+  const int32_t keyDefaults[8] = {203, 205, 200, 208, 57, 157, 184, 36};
+  const int32_t padDefaults[8] = {1, 2, 3, 4, 19, 17, 18, 20};
+  struct Case {
+    const char* what;
+    int32_t zoom, music, effect;
+    int32_t keys[8], pads[8];
+    int32_t wantZoom, wantMusic, wantEffect;
+    bool keyKept[8], padKept[8];
+  };
+  const Case cases[] = {
+      // Keys: no such code, Esc and P (unnamed), none, negative, F1, one past the table, and
+      // the first named code. Pads: past the table, 49, "any button", negative, the largest
+      // number, and the last button, POV up and none, which the table names.
+      {"out of range",
+       -500,
+       5000,
+       -20,
+       {9999, 1, 25, 0, -3, 59, 238, 2},
+       {77, 49, 50, -1, INT32_MAX, 48, 13, 0},
+       0,
+       100,
+       0,
+       {false, false, false, false, false, false, false, true},
+       {false, false, false, false, false, true, true, true}},
+      {"at the ends of the ranges",
+       100,
+       0,
+       100,
+       {237, 2, 28, 203, 36, 157, 184, 211},
+       {1, 12, 16, 17, 48, 19, 20, 3},
+       100,
+       0,
+       100,
+       {true, true, true, true, true, true, true, true},
+       {true, true, true, true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    Boxes.clear();
+    Settings odd = Custom;
+    odd.ZoomValue = c.zoom, odd.Music = c.music, odd.Effect = c.effect;
+    for (int i = 0; i < 8; ++i) odd.Keys[i] = c.keys[i], odd.Pads[i] = c.pads[i];
+    odd.Sensitivity = 500;  // clamped where it is applied
+    odd.Texture = 7;        // the dialog handles it
+    odd.Apply();
+    const std::string doc = SetupDocument({"Adapter One", 77, 7}, 500);
+    Defaults.Apply();
+    WriteBytes(File, doc);
+    LoadSetup(File);
+    EXPECT_TRUE(Boxes.empty()) << c.what;
+    EXPECT_TRUE(FileExists(File)) << c.what;
+    const Settings now = Settings::Now();
+    EXPECT_EQ(now.ZoomValue, c.wantZoom) << c.what;
+    EXPECT_EQ(now.Music, c.wantMusic) << c.what;
+    EXPECT_EQ(now.Effect, c.wantEffect) << c.what;
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(now.Keys[i], c.keyKept[i] ? c.keys[i] : keyDefaults[i]) << c.what << " key " << i;
+      EXPECT_EQ(now.Pads[i], c.padKept[i] ? c.pads[i] : padDefaults[i]) << c.what << " pad " << i;
+    }
+    EXPECT_EQ(now.Sensitivity, 500) << c.what;
+    EXPECT_EQ(now.Texture, 7) << c.what;
+    Defaults.Apply();
+  }
 }
 
 TEST_F(SetupFileTest, AFileThatCannotBeWrittenThrowsAndKeepsTheOldOne) {

@@ -81,6 +81,37 @@ TEST_F(SetupScreenTest, OptionsWrapAndStepTheirValuesWithinBounds) {
   EXPECT_EQ(EffectVolume, 90);
 }
 
+TEST_F(SetupScreenTest, VolumeStepsStopAtTheEndsOfTheRange) {
+  struct Case {
+    int32_t music, effect;
+    int musicKey, effectKey;  // each tapped twice on its row
+    int32_t wantMusic, wantEffect;
+  };
+  const Case cases[] = {
+      {95, 5, UsbRight, UsbLeft, 100, 0},
+      {5, 95, UsbLeft, UsbRight, 0, 100},
+  };
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (const Case& c : cases) {
+    MusicVolume = c.music;
+    EffectVolume = c.effect;
+    std::vector<Keys> s = Hold({}, 3);
+    Tap(s, {UsbUp});  // "Exit"
+    Tap(s, {UsbUp});  // sound effects
+    Tap(s, {c.effectKey});
+    Tap(s, {c.effectKey});
+    Tap(s, {UsbUp});  // music
+    Tap(s, {c.musicKey});
+    Tap(s, {c.musicKey});
+    Tap(s, {UsbEsc});
+    Play(s);
+    Form.SetupScreen();
+    EXPECT_LE(Step, s.size()) << "left before the script ran out";
+    EXPECT_EQ(MusicVolume, c.wantMusic) << "from " << c.music;
+    EXPECT_EQ(EffectVolume, c.wantEffect) << "from " << c.effect;
+  }
+}
+
 TEST_F(SetupScreenTest, ConfiguringAPadBindsEachNewlySeenControl) {
   const int pad = AttachVirtualPad(2, 4, 0);
   ASSERT_GE(pad, 0);

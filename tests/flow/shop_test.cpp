@@ -112,22 +112,103 @@ TEST_F(ShopTest, TooLittleMoneyBuysNothingAndOneHeldPressBuysOnce) {
   EXPECT_EQ(help2, "");
 }
 
-TEST_F(ShopTest, ContinueLeavesWithTrueAndRoundsWrapLikeTheOtherCounts) {
-  P().Money = 100;
-  P().Own[2] = true;
-  P().AmmoAll[2] = 2147483640;
-  Script[1] = {{UsbUp}};
-  Script[3] = {{UsbUp}};
-  Script[5] = {{UsbUp}};  // the SMG rounds
-  Script[6] = {{UsbSpace}};
-  Script[7] = {{UsbDown}};
-  Script[9] = {{UsbDown}};
-  Script[11] = {{UsbDown}};  // "Continue -->"
-  Script[12] = {{UsbEnter}};
-  EXPECT_TRUE(Form.BuyEquipment());
-  EXPECT_EQ(Frame, 12);
-  EXPECT_EQ(P().Money, 75);
-  EXPECT_EQ(P().AmmoAll[2], int32_t(2147483640u + 50u));
+TEST_F(ShopTest, StatusPanelListsWhatThePlayerHasWithNoGaps) {
+  struct Line {
+    int32_t dx;  // from the panel's left
+    std::string text;
+  };
+  struct Case {
+    const char* what;
+    bool own[4];
+    int32_t current[4], reserve[4];
+    std::vector<Line> equipment;  // the lines under "Equipment", one LineSpacing apart
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}, {}, {}},
+      {"rounds of a gun not owned", {}, {0, 0, 0, 0}, {0, 0, 40, 0}, {{125, "40 SMG Rounds"}}},
+      {"two guns, rounds of one in the gun and the reserve",
+       {false, true, false, true},
+       {0, 3, 0, 0},
+       {0, 5, 0, 0},
+       {{100, "Pistol"}, {125, "8 Pistol Rounds"}, {100, "Assault Rifle"}}},
+      {"the rifle's rounds all in the gun",
+       {false, false, true, true},
+       {0, 0, 0, 30},
+       {},
+       {{100, "Submachine Gun"}, {100, "Assault Rifle"}, {125, "30 AR Rounds"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    P().Money = 1234;
+    P().Score = 56;
+    for (int g = 1; g <= 3; ++g) {
+      P().Own[size_t(g)] = c.own[g];
+      P().AmmoCurrent[size_t(g)] = c.current[g];
+      P().AmmoAll[size_t(g)] = c.reserve[g];
+    }
+    Script[1] = {{UsbEsc}};
+    std::vector<std::string> lines;
+    OnFrame = [&](int frame) {
+      if (frame != 1) return;
+      ReadFrame();
+      const int32_t x = ScaleX(100), y = ScaleY(215), ls = LineSpacing;
+      lines.push_back(TextAt(x, y, ColourSelected));
+      for (int row = 2; row <= 5; ++row)
+        lines.push_back(TextAt(x + ScaleX(50), y + row * ls, ColourSelected));
+      for (size_t k = 0; k <= c.equipment.size(); ++k) {
+        // One line further than the case lists: it must be empty.
+        const int32_t dx = k < c.equipment.size() ? c.equipment[k].dx : 100;
+        lines.push_back(TextAt(x + ScaleX(dx), y + int32_t(6 + k) * ls, ColourSelected));
+      }
+    };
+    EXPECT_FALSE(Form.BuyEquipment());
+    std::vector<std::string> want = {"ANNA-STATUS", Packed("Money: 1234.00 e"), Packed("Score: 56"),
+                                     Packed("Lives: 7"), "Equipment"};
+    for (const Line& l : c.equipment) want.push_back(Packed(l.text));
+    want.push_back("");
+    EXPECT_EQ(lines, want);
+  }
+}
+
+TEST_F(ShopTest, ContinueLeavesWithTrueAndAReserveTakesRoundsOnlyWhileTheyFit) {
+  struct Case {
+    int32_t reserve;
+    bool sold;
+  };
+  const Case cases[] = {
+      {2147483640, false},  // 50 more would not fit in 32 bits
+      {2147483598, false},  // one too many
+      {2147483597, true},   // exactly the largest reserve
+  };
+  for (const Case& c : cases) {
+    Restart();
+    P().Money = 100;
+    P().Own[2] = true;
+    P().AmmoAll[2] = c.reserve;
+    Script[1] = {{UsbUp}};
+    Script[3] = {{UsbUp}};
+    Script[5] = {{UsbUp}};  // the SMG rounds
+    Script[6] = {{UsbSpace}};
+    Script[7] = {{UsbDown}};
+    Script[9] = {{UsbDown}};
+    Script[11] = {{UsbDown}};  // "Continue -->"
+    Script[12] = {{UsbEnter}};
+    // The help under the row tells whether it can be bought.
+    std::string help1;
+    OnFrame = [&](int frame) {
+      if (frame != 6) return;
+      ReadFrame();
+      help1 = TextAt(ScaleX(50), ScaleY600(530) + LineSpacing, ColourHelp);
+    };
+    EXPECT_TRUE(Form.BuyEquipment()) << c.reserve;
+    EXPECT_EQ(Frame, 12) << c.reserve;
+    EXPECT_EQ(P().Money, c.sold ? 75 : 100) << c.reserve;
+    EXPECT_EQ(P().AmmoAll[2], c.sold ? INT32_MAX : c.reserve);
+    EXPECT_EQ(help1,
+              Packed(c.sold ? "SPACE or ENTER - Buy Item" : "ESC - Return to Player Selection"))
+        << c.reserve;
+  }
 }
 
 }  // namespace
