@@ -106,6 +106,14 @@ void RunEvent(const TNotifyEvent& event) {
   }
 }
 
+bool DisplayAvailable() {
+  if (!DisplayThere()) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
 int ScreenPixelsWide() { return DisplayThere() ? Fl::w() : 0; }
 int ScreenPixelsHigh() { return DisplayThere() ? Fl::h() : 0; }
 

@@ -49,6 +49,9 @@ class TForm {
   int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
 };
 
+// True when the X display the dialog needs can be opened (DISPLAY is set and answers).
+bool DisplayAvailable();
+
 // The screen's size in pixels (0 with no display).
 int ScreenPixelsWide();
 int ScreenPixelsHigh();
