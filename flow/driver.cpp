@@ -1,6 +1,8 @@
 #include "flow/driver.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "engine/settings.h"
 #include "engine/storagepath.h"
@@ -10,7 +12,6 @@
 #include "flow/mainmenu.h"
 #include "flow/screen.h"
 #include "platform/win32/application.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/files.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/random.h"
@@ -76,34 +77,35 @@ void ReleaseEngine() {
     ShowCursor(TRUE);
     CursorHidden = false;
   }
-  Application.Terminate();
 }
 
 void QuitGame() {
   // Each file is written even when an earlier one failed, so one full disk or locked file does
-  // not lose the others; the first error is reported once everything is released.
-  std::exception_ptr firstError;
-  auto attempt = [&firstError](auto&& save) {
+  // not lose the others; what failed is told once everything is released.
+  std::vector<std::string> failed;
+  auto attempt = [&failed](auto&& save) {
     try {
       save();
-    } catch (...) {
-      if (!firstError) firstError = std::current_exception();
+    } catch (const std::exception& e) {
+      failed.push_back(e.what());
     }
   };
   attempt([] { SaveHighScores(); });
   attempt([] { SavePlayers(); });
-  attempt([] {
-    const std::vector<std::string> failures = SaveTimes(StorageFolder + "lvl\\");
-    if (!failures.empty()) throw EInOutError(failures.front(), 0);
-  });
+  for (std::string& text : SaveTimes(StorageFolder + "lvl\\")) failed.push_back(std::move(text));
   attempt([] {
     const int32_t sensitivity = Form1->Input ? Form1->Input->GetSensitivity() : PadSensitivity;
     SaveSetup(StorageFolder + "setup.xml", DialogDisplay, sensitivity);
   });
   Particles.clear();
   ReleaseEngine();
+  if (!failed.empty()) {
+    std::string text = "These files could not be saved:";
+    for (const std::string& line : failed) text += "\n" + line;
+    MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+  }
+  Application.Terminate();
   Application.ProcessMessages();
-  if (firstError) std::rethrow_exception(firstError);
 }
 
 namespace {
@@ -177,6 +179,7 @@ void TForm1::InitializeDx() {
   }
   if (started != tstart::Ready) {
     ReleaseEngine();
+    Application.Terminate();
     return;
   }
   WaitPicture();
