@@ -154,6 +154,35 @@ tstart CreateAndLoad(TForm1& f) {
   return tstart::Ready;
 }
 
+// Steps 5 to 12 of the driver: the last loading steps, the top-10 tables, the menu music and
+// the ticker, and the main menu until the player quits.
+void RunGame(TForm1& f) {
+  f.WaitPicture();
+  f.WaitPicture();
+
+  Randomize();
+  f.SetName("");
+  ResetHighScores();
+  LoadHighScores();
+  f.Audio->PlayMusic("snd\\menu4.ogg", false, MusicVolume / 100.0f, 1.0f);
+  PlayerZ = 0;
+  PlayerX = 0;
+  PlayerY = 0;
+  PlayerVY = 0;
+  f.Timer->SetRate(35);
+  f.Timer->StartTicker();
+  RunMainMenu();
+}
+
+// An error that ends the game before the quit path: everything made on the device goes with
+// it (the texture cache and the model list too, which would otherwise be reused or appended
+// to by the next start), so the game window is gone and the cursor back.
+void GiveUpEngine() {
+  Particles.clear();
+  ReleaseEngine();
+  EmptyObjectCaches();
+}
+
 }  // namespace
 
 void TForm1::InitializeDx() {
@@ -161,8 +190,10 @@ void TForm1::InitializeDx() {
   LayoutScaleX = static_cast<float>(ScreenWidth / 1600.0);
   LayoutScaleY = static_cast<float>(ScreenHeight / 1200.0);
   SetMenuLayout();
-  // A start after a level file could not be read builds the list afresh, not on top.
+  // Every start builds the list and runs the official check afresh: an earlier start may have
+  // stopped at a level file it could not read, after an Id that did not match.
   LevelList.clear();
+  LevelFilesOk = true;
   ListLevels();
   if (!LevelFilesOk) {
     MessageBoxA(nullptr, "Level files are corrupted.", "Information", MB_OK | MB_ICONINFORMATION);
@@ -170,6 +201,7 @@ void TForm1::InitializeDx() {
   }
 
   FailureLabel.clear();
+  LoadingSteps = 0;
   tstart started = tstart::Ended;
   try {
     started = CreateAndLoad(*this);
@@ -182,19 +214,12 @@ void TForm1::InitializeDx() {
     Application.Terminate();
     return;
   }
-  WaitPicture();
-  WaitPicture();
-
-  Randomize();
-  ResetHighScores();
-  LoadHighScores();
-  Audio->PlayMusic("snd\\menu4.ogg", false, MusicVolume / 100.0f, 1.0f);
-  PlayerZ = 0;
-  PlayerX = 0;
-  PlayerY = 0;
-  PlayerVY = 0;
-  Timer->SetRate(35);
-  Timer->StartTicker();
-  RunMainMenu();
+  try {
+    RunGame(*this);
+  } catch (...) {
+    // The setup dialog's handler shows the error, and the dialog stays for another start.
+    GiveUpEngine();
+    throw;
+  }
   QuitGame();
 }
