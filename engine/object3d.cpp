@@ -499,3 +499,10 @@ void FreeObjectCaches() {
   Release(CachedVertexBuffer);
   Release(ObjectDevice);
 }
+
+void EmptyObjectCaches() {
+  FreeObjectCaches();
+  CreateObjectCaches();
+  CachedColorOp = CachedColorArg1 = CachedColorArg2 = CachedAlphaOp = 0;
+  CachedSkinned = false;
+}

@@ -255,3 +255,7 @@ void CreateObjectCaches();
 // Program end: frees Objects3D, then TextureCache, then lets go of SpriteObject,
 // CachedVertexBuffer and ObjectDevice.
 void FreeObjectCaches();
+// After the device was given up in mid-run: frees every model and texture made on it, lets go
+// of what still holds it, and starts with an empty model list, texture cache and draw-state
+// cache, so that a new device is filled afresh.
+void EmptyObjectCaches();

@@ -1,6 +1,8 @@
 #include "flow/driver.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "engine/settings.h"
 #include "engine/storagepath.h"
@@ -10,7 +12,6 @@
 #include "flow/mainmenu.h"
 #include "flow/screen.h"
 #include "platform/win32/application.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/files.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/random.h"
@@ -76,34 +77,35 @@ void ReleaseEngine() {
     ShowCursor(TRUE);
     CursorHidden = false;
   }
-  Application.Terminate();
 }
 
 void QuitGame() {
   // Each file is written even when an earlier one failed, so one full disk or locked file does
-  // not lose the others; the first error is reported once everything is released.
-  std::exception_ptr firstError;
-  auto attempt = [&firstError](auto&& save) {
+  // not lose the others; what failed is told once everything is released.
+  std::vector<std::string> failed;
+  auto attempt = [&failed](auto&& save) {
     try {
       save();
-    } catch (...) {
-      if (!firstError) firstError = std::current_exception();
+    } catch (const std::exception& e) {
+      failed.push_back(e.what());
     }
   };
   attempt([] { SaveHighScores(); });
   attempt([] { SavePlayers(); });
-  attempt([] {
-    const std::vector<std::string> failures = SaveTimes(StorageFolder + "lvl\\");
-    if (!failures.empty()) throw EInOutError(failures.front(), 0);
-  });
+  for (std::string& text : SaveTimes(StorageFolder + "lvl\\")) failed.push_back(std::move(text));
   attempt([] {
     const int32_t sensitivity = Form1->Input ? Form1->Input->GetSensitivity() : PadSensitivity;
     SaveSetup(StorageFolder + "setup.xml", DialogDisplay, sensitivity);
   });
   Particles.clear();
   ReleaseEngine();
+  if (!failed.empty()) {
+    std::string text = "These files could not be saved:";
+    for (const std::string& line : failed) text += "\n" + line;
+    MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+  }
+  Application.Terminate();
   Application.ProcessMessages();
-  if (firstError) std::rethrow_exception(firstError);
 }
 
 namespace {
@@ -152,6 +154,35 @@ tstart CreateAndLoad(TForm1& f) {
   return tstart::Ready;
 }
 
+// Steps 5 to 12 of the driver: the last loading steps, the top-10 tables, the menu music and
+// the ticker, and the main menu until the player quits.
+void RunGame(TForm1& f) {
+  f.WaitPicture();
+  f.WaitPicture();
+
+  Randomize();
+  f.SetName("");
+  ResetHighScores();
+  LoadHighScores();
+  f.Audio->PlayMusic("snd\\menu4.ogg", false, MusicVolume / 100.0f, 1.0f);
+  PlayerZ = 0;
+  PlayerX = 0;
+  PlayerY = 0;
+  PlayerVY = 0;
+  f.Timer->SetRate(35);
+  f.Timer->StartTicker();
+  RunMainMenu();
+}
+
+// An error that ends the game before the quit path: everything made on the device goes with
+// it (the texture cache and the model list too, which would otherwise be reused or appended
+// to by the next start), so the game window is gone and the cursor back.
+void GiveUpEngine() {
+  Particles.clear();
+  ReleaseEngine();
+  EmptyObjectCaches();
+}
+
 }  // namespace
 
 void TForm1::InitializeDx() {
@@ -159,8 +190,10 @@ void TForm1::InitializeDx() {
   LayoutScaleX = static_cast<float>(ScreenWidth / 1600.0);
   LayoutScaleY = static_cast<float>(ScreenHeight / 1200.0);
   SetMenuLayout();
-  // A start after a level file could not be read builds the list afresh, not on top.
+  // Every start builds the list and runs the official check afresh: an earlier start may have
+  // stopped at a level file it could not read, after an Id that did not match.
   LevelList.clear();
+  LevelFilesOk = true;
   ListLevels();
   if (!LevelFilesOk) {
     MessageBoxA(nullptr, "Level files are corrupted.", "Information", MB_OK | MB_ICONINFORMATION);
@@ -168,6 +201,7 @@ void TForm1::InitializeDx() {
   }
 
   FailureLabel.clear();
+  LoadingSteps = 0;
   tstart started = tstart::Ended;
   try {
     started = CreateAndLoad(*this);
@@ -177,21 +211,15 @@ void TForm1::InitializeDx() {
   }
   if (started != tstart::Ready) {
     ReleaseEngine();
+    Application.Terminate();
     return;
   }
-  WaitPicture();
-  WaitPicture();
-
-  Randomize();
-  ResetHighScores();
-  LoadHighScores();
-  Audio->PlayMusic("snd\\menu4.ogg", false, MusicVolume / 100.0f, 1.0f);
-  PlayerZ = 0;
-  PlayerX = 0;
-  PlayerY = 0;
-  PlayerVY = 0;
-  Timer->SetRate(35);
-  Timer->StartTicker();
-  RunMainMenu();
+  try {
+    RunGame(*this);
+  } catch (...) {
+    // The setup dialog's handler shows the error, and the dialog stays for another start.
+    GiveUpEngine();
+    throw;
+  }
   QuitGame();
 }

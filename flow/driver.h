@@ -26,9 +26,10 @@ constexpr int32_t LoadingStepCount = 12;
 std::string LoadingText(int32_t step);
 
 // The end of the driver after the player quit: highscore.dat, players.dat, every level's
-// fastest-times file and setup.xml, then the engine objects are released. Every file is
-// attempted; the first write error is raised again once the objects are released.
+// fastest-times file and setup.xml, then the engine objects are released and the application
+// is told to end. Every file is attempted; when some could not be written, one error box
+// names each of them and why, once the objects are released.
 void QuitGame();
 // Releases and frees the game form's engine objects that exist (input, graphics, sprites,
-// audio, timer), shows the cursor again when it was hidden and tells the application to end.
+// audio, timer) and shows the cursor again when it was hidden. The application goes on.
 void ReleaseEngine();

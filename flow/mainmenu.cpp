@@ -6,6 +6,7 @@
 #include "engine/text.h"
 #include "flow/highscores.h"
 #include "flow/levels.h"
+#include "flow/playgame.h"
 #include "flow/screen.h"
 #include "platform/win32/clock.h"
 #include "world/players.h"
@@ -119,7 +120,8 @@ void RunPlayFlow() {
         break;
       case tflow::Play:
         f.PlayTheGame(MenuOption);
-        state = tflow::Results;
+        // A level refused before its first attempt has no results: back to the selection.
+        state = LevelPlayed ? tflow::Results : tflow::ChooseLevel;
         break;
       case tflow::Results: {
         const int32_t outcome = f.LevelOutcome;

@@ -16,8 +16,8 @@ constexpr int32_t LevelPoints = 100;  // points for a completed level (halved wi
 constexpr int64_t NoTimeRank = 10;    // TimeRank when the time reached none of the five rows
 
 // False when the last TForm1::PlayTheGame found its level file missing, unreadable or not a
-// playable level and so played nothing (the results screen then has nothing new to show);
-// true once a level was played.
+// playable level and so played nothing (the play flow then goes back to the level selection
+// without a results screen); true once a level was played.
 extern bool LevelPlayed;
 
 // True when the current player's passed levels hold the Id of LevelList[index] (exact).

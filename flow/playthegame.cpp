@@ -1,4 +1,7 @@
 // TForm1::PlayTheGame: one level from the level selection to the results screen.
+#include <cstdio>
+#include <string>
+
 #include "engine/xmlparser.h"
 #include "flow/playgame.h"
 #include "platform/win32/clock.h"
@@ -9,16 +12,20 @@
 #include "world/world.h"
 
 namespace {
-// The level file's tree, or nullptr when it is missing, unreadable, does not parse or lacks
-// what a level needs: such a level is not played, and the player loses nothing.
-tnode* LoadPlayableLevel(const std::string& path) {
+// The level file's tree, or nullptr with why set when it is missing, unreadable, does not
+// parse or lacks what a level needs: such a level is not played, and the player loses nothing.
+tnode* LoadPlayableLevel(const std::string& path, std::string& why) {
   tnode* tree = nullptr;
   try {
     tree = LoadHeaderAndScrambled(path);
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
+    why = e.what();
     return nullptr;
   }
-  if (tree && !LevelReadable(tree)) {
+  if (!tree) {
+    why = "its text is not a well-formed level document";
+  } else if (!LevelReadable(tree)) {
+    why = "it lacks what a level needs or holds values out of range";
     tnode::FreeTree(tree);
     tree = nullptr;
   }
@@ -32,8 +39,14 @@ void TForm1::PlayTheGame(int32_t& MenuOption) {
   ScoreAtStart = Players[size_t(CurrentPlayer)].Score;
   tlvl& level = LevelList[size_t(CurrentLevel)];
   LevelPlayed = false;
-  LevelTree = LoadPlayableLevel(level.Path);
-  if (!LevelTree) return;
+  std::string why;
+  LevelTree = LoadPlayableLevel(level.Path, why);
+  if (!LevelTree) {
+    // The player goes back to the level selection; the reason is for whoever made the level.
+    std::fprintf(stderr, "Tarnwick: the level %s was not played: %s\n", level.Path.c_str(),
+                 why.c_str());
+    return;
+  }
   LevelPlayed = true;
   try {
     GameLoop();

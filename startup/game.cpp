@@ -9,6 +9,7 @@
 #include "engine/object3d.h"
 #include "engine/storagepath.h"
 #include "flow/setupfile.h"
+#include "platform/forms/forms.h"
 #include "platform/win32/application.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
@@ -24,6 +25,14 @@ void ErrorBox(const std::string& text) {
 }
 
 int Game() {
+  // Without an X display there is no dialog to show: say so once, before anything is read,
+  // written or deleted.
+  if (!DisplayAvailable()) {
+    std::fprintf(stderr,
+                 "Tarnwick: no X display to show the setup dialog on (DISPLAY is not set or "
+                 "does not answer)\n");
+    return 1;
+  }
   // Every number in the data files is written and read with "." as decimal separator.
   std::setlocale(LC_NUMERIC, "C");
   if (!SetCurrentDir(GetProgramFolder())) {

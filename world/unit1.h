@@ -14,6 +14,12 @@
 
 class TForm1 : public TForm {
  public:
+  // The game form's window (the one the graphics device makes) shows its caption, which
+  // starts as its name: the driver empties both while the game runs.
+  TForm1() {
+    SetName("Tarnwick");
+    SetCaption("Tarnwick");
+  }
   // The methods spanning the level loop and the game flow; their bodies live with the parts
   // of the game that own them.
   void GameLoop();

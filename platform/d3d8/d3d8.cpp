@@ -21,6 +21,7 @@ namespace {
 bool g_videoTried = false, g_videoOk = false;
 SDL_Window* g_window = nullptr;
 unsigned g_generation = 0;
+std::string g_caption = "Tarnwick";
 
 // What a GL context of this machine offers, asked once with a hidden window.
 struct GLProbe {
@@ -212,8 +213,8 @@ class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
       SDL_DisplayMode dm;
       if (SDL_GetDesktopDisplayMode(0, &dm) == 0) w = dm.w, h = dm.h;
     }
-    SDL_Window* window =
-        SDL_CreateWindow("Tarnwick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    SDL_Window* window = SDL_CreateWindow(g_caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) return D3DERR_NOTAVAILABLE;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
@@ -267,5 +268,16 @@ bool VideoInit() {
 }
 
 HWND GetDeviceWindow() { return g_window; }
+
+void SetDeviceWindowCaption(const std::string& caption) {
+  g_caption = caption;
+  if (g_window) SDL_SetWindowTitle(g_window, g_caption.c_str());
+}
+
+std::string DeviceWindowCaption() {
+  if (!g_window) return g_caption;
+  const char* title = SDL_GetWindowTitle(g_window);
+  return title ? title : "";
+}
 
 IDirect3D8* Direct3DCreate8(UINT sdk) { return sdk == D3D_SDK_VERSION ? new Direct3D : nullptr; }

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/d3d8/d3d8impl.h"
+#include "platform/d3d8/window.h"
 #include "platform/win32/msgbox.h"
 
 namespace d3d8 {
@@ -14,6 +16,7 @@ void ForgetDeviceWindow();
 
 namespace {
 Device* g_device = nullptr;
+std::function<void()> g_presentHook;
 
 // The fixed-function pipeline in GLSL. Each combination of vertex blending, lighting, light
 // kinds and texture-stage operations is compiled once with those as constants (the prefix
@@ -672,6 +675,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   }
   SDL_GL_SwapWindow(window_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_[back_]);
+  if (g_presentHook) g_presentHook();
   return D3D_OK;
 }
 
@@ -1277,3 +1281,5 @@ void Device::FlushSprites() {
 }
 
 }  // namespace d3d8
+
+void SetPresentHook(std::function<void()> hook) { d3d8::g_presentHook = std::move(hook); }

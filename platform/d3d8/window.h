@@ -1,5 +1,8 @@
 #pragma once
 // The one SDL video instance and the game's window, shared with the input layer.
+#include <functional>
+#include <string>
+
 #include "platform/win32/windef.h"
 
 // Starts SDL's video subsystem once (later calls only report the result). False when there is
@@ -9,3 +12,13 @@ bool VideoInit();
 // The window the graphics device made (an SDL_Window* as an opaque handle), or null while no
 // device exists. The input layer reads its events through SDL on the same instance.
 HWND GetDeviceWindow();
+
+// The caption of the device's window: shown now when a window exists, and by every window a
+// device makes later. "Tarnwick" until set.
+void SetDeviceWindowCaption(const std::string& caption);
+// The caption the device's window shows (the one set last when no window exists).
+std::string DeviceWindowCaption();
+
+// Test hook: called after every Present, when the frame just shown can be read back from the
+// front buffer. An empty function removes it.
+void SetPresentHook(std::function<void()> hook);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/d3d8/window.h"
 #include "platform/win32/application.h"
 #include "platform/win32/msgbox.h"
 
@@ -106,6 +107,14 @@ void RunEvent(const TNotifyEvent& event) {
   }
 }
 
+bool DisplayAvailable() {
+  if (!DisplayThere()) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
 int ScreenPixelsWide() { return DisplayThere() ? Fl::w() : 0; }
 int ScreenPixelsHigh() { return DisplayThere() ? Fl::h() : 0; }
 
@@ -116,9 +125,24 @@ TForm::~TForm() {
   delete static_cast<tdialogwindow*>(Window);
 }
 
+void TForm::SetName(const std::string& name) {
+  const bool captionFollows = caption_ == name_;
+  name_ = name;
+  if (captionFollows) SetCaption(name);
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (Window)
+    static_cast<tdialogwindow*>(Window)->copy_label(caption_.c_str());
+  else
+    SetDeviceWindowCaption(caption_);
+}
+
 void TForm::CreateFormWindow(int width, int height, const std::string& caption) {
   width_ = width;
   height_ = height;
+  caption_ = caption;
   Fl_Group* current = Fl_Group::current();
   auto* w = new tdialogwindow(*this, width, height, caption.c_str());
   w->end();

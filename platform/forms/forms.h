@@ -42,12 +42,24 @@ class TForm {
   // Runs OnActivate under the form's error handler (the message loop calls it).
   void Activate();
 
+  // The form's component name and its caption. While the caption equals the name, a new name
+  // becomes the caption too. A form without a window of its own (the game form) shows its
+  // caption on the window the graphics device makes for it.
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& name);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+
   // The FLTK window (an Fl_Double_Window), opaque outside platform/.
   void* Window = nullptr;
 
  private:
   int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
+  std::string name_, caption_;
 };
+
+// True when the X display the dialog needs can be opened (DISPLAY is set and answers).
+bool DisplayAvailable();
 
 // The screen's size in pixels (0 with no display).
 int ScreenPixelsWide();

@@ -15,6 +15,7 @@
 
 namespace {
 std::function<void()> g_atomic_hook;
+std::string g_program_folder;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -145,7 +146,10 @@ std::vector<std::string> FindDatFiles(const std::string& folder) {
   return names;
 }
 
+void SetProgramFolder(const std::string& folder) { g_program_folder = folder; }
+
 std::string GetProgramFolder() {
+  if (!g_program_folder.empty()) return g_program_folder;
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};

@@ -35,6 +35,8 @@ std::vector<std::string> FindDatFiles(const std::string& folder);
 
 // The folder of the running program (from /proc/self/exe), ending in "/"; empty on failure.
 std::string GetProgramFolder();
+// Test hook: GetProgramFolder answers folder instead (empty restores the program's own).
+void SetProgramFolder(const std::string& folder);
 
 // Makes path the working folder; true on success.
 bool SetCurrentDir(const std::string& path);

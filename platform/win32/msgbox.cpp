@@ -5,10 +5,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 MessageBoxHook g_hook;
 std::function<void()> g_before, g_after;
+
+void LogBox(const MessageBoxRecord& rec) {
+  const char* path = std::getenv("TARNWICK_BOX_LOG");
+  if (!path || !*path) return;
+  std::FILE* log = std::fopen(path, "a");
+  if (!log) return;
+  std::string line = rec.caption + ": " + rec.text;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(log, "%s\n", line.c_str());
+  std::fclose(log);
+}
 }  // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }
@@ -24,6 +37,7 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned type) {
     g_hook(rec);
     return IDOK;
   }
+  LogBox(rec);
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     std::fprintf(stderr, "%s: %s\n", rec.caption.c_str(), rec.text.c_str());

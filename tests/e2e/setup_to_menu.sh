@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End to end: the real game under Xvfb, driven with xdotool. Start it, look at the setup
 # dialog, press its start button, skip the intro, look at the main menu, quit with Esc, and
-# check that the quit wrote players.dat and setup.xml into a fresh XDG_DATA_HOME.
+# check that the quit wrote players.dat and setup.xml into a fresh XDG_DATA_HOME. The boxes
+# the game shows are read from the log it keeps when TARNWICK_BOX_LOG names one (with a
+# display they go to the screen, not to standard error).
 #
 #   setup_to_menu.sh <tarnwick executable> [folder for the screenshots]
 set -euo pipefail
@@ -20,6 +22,9 @@ export XDG_DATA_HOME=$data
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER
 export SDL_AUDIODRIVER=dummy
 storage=$data/Quillon/Tarnwick
+boxes=$shots/boxes.log
+rm -f "$boxes"
+export TARNWICK_BOX_LOG=$boxes
 
 # The game reads the keyboard's state 35 times a second: a key is held long enough to be seen.
 press() {
@@ -98,6 +103,7 @@ wait "$pid" || fail "the game exited with status $?"
 [ -f "$storage/setup.xml" ] || fail "setup.xml not written"
 [ -f "$storage/highscore.dat" ] || fail "highscore.dat not written"
 grep -q '<Setup>' "$storage/setup.xml" || fail "setup.xml holds no settings"
+[ -s "$boxes" ] && fail "a box showed in the run: $(cat "$boxes")"
 
 # A second start reads them back: the dialog comes up, and no box tells of a damaged file.
 "$game" > "$shots/game2.log" 2>&1 &
@@ -109,6 +115,23 @@ import -window root "$shots/6-second-start.png"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
-if grep -q corrupted "$shots/game2.log"; then fail "setup.xml was read as damaged"; fi
+if grep -q corrupted "$boxes" 2>/dev/null; then fail "setup.xml was read as damaged"; fi
 [ -f "$storage/setup.xml" ] || fail "setup.xml went at the second start"
+
+# The log does see a box: a damaged setup.xml at a third start is told of.
+printf '<Setup><Screen>' > "$storage/setup.xml"
+"$game" > "$shots/game3.log" 2>&1 &
+pid=$!
+told=
+for _ in $(seq 1 60); do
+  if grep -q 'setup.xml file is corrupted' "$boxes" 2>/dev/null; then
+    told=1
+    break
+  fi
+  sleep 0.5
+done
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+[ -n "$told" ] || fail "no box for a damaged setup.xml in the log"
 echo "e2e: setup dialog -> main menu -> quit; screenshots in $shots"

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/settings.h"
 #include "engine/storagepath.h"
@@ -12,6 +15,8 @@
 #include "flow/levels.h"
 #include "platform/win32/application.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/files.h"
+#include "platform/win32/msgbox.h"
 #include "tempfolder.h"
 #include "world/players.h"
 #include "world/unit1.h"
@@ -74,12 +79,55 @@ TEST_F(QuitPath, WritesEverySavedFileAndEnds) {
   EXPECT_TRUE(Application.Terminated());
 }
 
+// The line of the box that names path (as the game writes it or in its host form), with the
+// reason after it; empty when none does.
+std::string ReasonFor(const std::string& box, const std::string& path) {
+  std::istringstream lines(box);
+  for (std::string line; std::getline(lines, line);) {
+    for (const std::string& named : {path, HostPath(path)}) {
+      const size_t at = line.find(named + ": ");
+      if (at != std::string::npos) return line.substr(at + named.size() + 2);
+    }
+  }
+  return {};
+}
+
 TEST_F(QuitPath, OneFileThatCannotBeWrittenLosesNoOther) {
+  std::vector<MessageBoxRecord> boxes;
+  SetMessageBoxHook([&boxes](const MessageBoxRecord& r) { boxes.push_back(r); });
   // A folder where the high-score file belongs: it cannot be replaced.
   std::filesystem::create_directories(Storage / "highscore.dat/in-the-way");
-  EXPECT_THROW(QuitGame(), EInOutError);
+  EXPECT_NO_THROW(QuitGame());
+  SetMessageBoxHook(nullptr);
   EXPECT_TRUE(std::filesystem::is_regular_file(Storage / "players.dat"));
   EXPECT_TRUE(std::filesystem::is_regular_file(Storage / "customlvl/123456.tim"));
   EXPECT_TRUE(std::filesystem::is_regular_file(Storage / "setup.xml"));
   EXPECT_TRUE(Application.Terminated());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(ReasonFor(boxes[0].text, StorageFolder + "highscore.dat"), "");
+}
+
+TEST_F(QuitPath, EveryFileIsTriedAndOneBoxNamesEachThatFailedAndWhy) {
+  tlvl second = LevelList[0];
+  second.Id = "654321";
+  second.TimesFile = StorageFolder + "customlvl\\654321.tim";
+  LevelList.insert(LevelList.begin(), second);
+  std::vector<MessageBoxRecord> boxes;
+  SetMessageBoxHook([&boxes](const MessageBoxRecord& r) { boxes.push_back(r); });
+  for (const char* inTheWay : {"players.dat", "customlvl/654321.tim", "setup.xml"})
+    std::filesystem::create_directories(Storage / (std::string(inTheWay) + "/in-the-way"));
+  EXPECT_NO_THROW(QuitGame());
+  SetMessageBoxHook(nullptr);
+  EXPECT_TRUE(std::filesystem::is_regular_file(Storage / "highscore.dat"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Storage / "customlvl/123456.tim"))
+      << "the fastest-times file after the one that failed";
+  EXPECT_TRUE(Application.Terminated());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error");
+  EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
+  for (const std::string name : {"players.dat", "customlvl\\654321.tim", "setup.xml"})
+    EXPECT_NE(ReasonFor(boxes[0].text, StorageFolder + name), "") << name << " in\n"
+                                                                  << boxes[0].text;
+  EXPECT_EQ(ReasonFor(boxes[0].text, StorageFolder + "highscore.dat"), "");
+  EXPECT_EQ(ReasonFor(boxes[0].text, StorageFolder + "customlvl\\123456.tim"), "");
 }

@@ -1,7 +1,9 @@
 #include "flow/setupfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
 #include <vector>
 
@@ -253,8 +255,22 @@ TEST_F(SetupFileTest, ValuesOutOfRangeAreBroughtIntoRangeWithoutAMessage) {
 }
 
 TEST_F(SetupFileTest, AFileThatCannotBeWrittenThrowsAndKeepsTheOldOne) {
-  WriteBytes(File, "old");
   EXPECT_THROW(SaveSetup(Folder / "missing/setup.xml", {}, 70), EInOutError);
+  WriteBytes(File, "old");
+  // Files may not grow past 8 bytes: the new document stops short of its end, as on a full
+  // disk (root passes every permission test, not this one).
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 8;
+  void (*signalBefore)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(SaveSetup(File, {}, 70), EInOutError);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, signalBefore);
   EXPECT_EQ(ReadBytes(File), "old");
+  // Without the limit the same call writes it.
+  SaveSetup(File, {}, 70);
+  EXPECT_NE(ReadBytes(File), "old");
 }
 }  // namespace
