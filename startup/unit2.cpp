@@ -13,6 +13,12 @@ std::vector<int32_t> DepthFormats;
 TForm2* Form2 = nullptr;
 const char* const MakerHomePage = "https://quillon.example/";
 
+namespace {
+std::function<void()> StartGameHook;
+}  // namespace
+
+void SetStartGameHook(std::function<void()> hook) { StartGameHook = std::move(hook); }
+
 void SelectComboText(TComboBox& list, const std::string& text) {
   const int i = list.FindString(text);
   if (i >= 0) list.SetItemIndex(i);
@@ -228,7 +234,10 @@ void TForm2::Button1Click() {
   DialogDisplay.Adapter = Adapter->Item(a);
   DialogDisplay.DepthFormat = depthFormat;
   DialogDisplay.TextureSize = texturesize->ItemIndex();
-  Form1->InitializeDx();
+  if (StartGameHook)
+    StartGameHook();
+  else
+    Form1->InitializeDx();
   Close();
 }
 

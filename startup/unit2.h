@@ -4,6 +4,7 @@
 // with Direct3D that the choice can work and starts the game, which runs inside its start
 // button. Three more buttons open the level editor, the manual and the maker's web page.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,3 +68,6 @@ void SelectComboText(TComboBox& list, const std::string& text);
 std::string ModeLine(const D3DDISPLAYMODE& mode);
 // The maker's web page, opened by the dialog's web button.
 extern const char* const MakerHomePage;
+// Tests: runs in place of the game (Form1->InitializeDx) when Start is pressed; empty runs the
+// game again.
+void SetStartGameHook(std::function<void()> hook);
