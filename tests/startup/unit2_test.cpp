@@ -4,14 +4,20 @@
 #include "startup/unit2.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/settings.h"
+#include "engine/sharedvalues.h"
 #include "engine/storagepath.h"
 #include "flow/driver.h"
 #include "platform/win32/msgbox.h"
+#include "platform/win32/shellapi.h"
 #include "tempfolder.h"
 
 namespace {
@@ -359,6 +365,38 @@ TEST_F(SetupDialog, StartHandsTheChosenDisplayToTheGame) {
   EXPECT_EQ(ModeText, "800x600 (32 bit colors)");
   EXPECT_FALSE(d.Visible());
   EXPECT_TRUE(Boxes.empty());
+}
+
+// The three shell buttons hand their item, relative to the program folder, to the desktop's
+// opener: the level editor, the manual, and the game's own home page beside them.
+TEST_F(SetupDialog, ShellButtonsOpenTheirItemsFromTheProgramFolder) {
+  TempFolder program;
+  const auto oldDir = std::filesystem::current_path();
+  std::filesystem::current_path(program.Path);
+  for (const char* item : {"levelkit.exe", "manual.pdf", HomePageFile})
+    WriteBytes(program / item, "x");
+  // The opener writes its arguments, one a line, when it is done.
+  WriteBytes(program / "opener",
+             "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.out.tmp\"\nmv \"$0.out.tmp\" \"$0.out\"\n");
+  chmod((program / "opener").c_str(), 0755);
+  SetShellOpenProgram((program / "opener").c_str());
+  TForm2& d = Open({Card(TwoModes)});
+  struct {
+    TButton* button;
+    std::string item;
+  } cases[] = {{d.BitBtn1.get(), "levelkit.exe"},
+               {d.BitBtn2.get(), "manual.pdf"},
+               {d.button3.get(), std::string(HomePageFile)}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(program / "opener.out");
+    c.button->Click();
+    // Waits for the child to finish writing (not a timing: it fails only when nothing comes).
+    for (int i = 0; i < 500 && !std::filesystem::exists(program / "opener.out"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadBytes(program / "opener.out"), c.item + "\n");
+  }
+  SetShellOpenProgram(nullptr);
+  std::filesystem::current_path(oldDir);
 }
 
 }  // namespace
