@@ -45,3 +45,7 @@ inline constexpr std::array<std::string_view, OfficialLevelCount> OfficialLevelI
     "56889535611057639128515", "37553336521659770861057", "32203910482561022278968",
     "64782594902649101794443", "71514153529457361887074",
 };
+
+// The game's home page, written by the data generator into the program folder and opened by
+// the setup dialog's home-page button.
+inline constexpr char HomePageFile[] = "homepage.html";

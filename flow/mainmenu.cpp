@@ -15,18 +15,20 @@
 const std::array<std::string, 5> MainMenuItems = {"Play", "High Scores", "Credits", "Setup",
                                                   "Quit"};
 
+// The lines under the headings say what made each thing; each ends left of the menu panel
+// down to a 640-pixel display.
 const std::array<std::string, 12> CreditsLines = {"Programming, Gfx, Sound Effects",
-                                                  "    The Tarnwick team",
+                                                  "    Own generator: pictures, models, effects",
                                                   "",
                                                   "Music",
-                                                  "    The Tarnwick team",
+                                                  "    Own generator: sequencer and synth",
                                                   "",
                                                   "Levels",
-                                                  "    The Tarnwick team",
-                                                  "    Level checker, every one solved",
+                                                  "    Text plans, written out by the generator",
+                                                  "    All proven solvable by the level checker",
                                                   "",
                                                   "Audiere Sound System",
-                                                  "    Stand-in over SDL2 and libvorbis"};
+                                                  "    Here: SDL2, libvorbis and our own mixer"};
 
 int32_t MenuOption = 0;
 

@@ -1,6 +1,7 @@
 #include "startup/unit2.h"
 
 #include "engine/settings.h"
+#include "engine/sharedvalues.h"
 #include "engine/storagepath.h"
 #include "flow/driver.h"
 #include "platform/win32/files.h"
@@ -11,7 +12,13 @@
 D3DCAPS8 AdapterCaps{};
 std::vector<int32_t> DepthFormats;
 TForm2* Form2 = nullptr;
-const char* const MakerHomePage = "https://quillon.example/";
+const char* const MakerHomePage = HomePageFile;
+
+namespace {
+std::function<void()> StartGameHook;
+}  // namespace
+
+void SetStartGameHook(std::function<void()> hook) { StartGameHook = std::move(hook); }
 
 void SelectComboText(TComboBox& list, const std::string& text) {
   const int i = list.FindString(text);
@@ -228,7 +235,10 @@ void TForm2::Button1Click() {
   DialogDisplay.Adapter = Adapter->Item(a);
   DialogDisplay.DepthFormat = depthFormat;
   DialogDisplay.TextureSize = texturesize->ItemIndex();
-  Form1->InitializeDx();
+  if (StartGameHook)
+    StartGameHook();
+  else
+    Form1->InitializeDx();
   Close();
 }
 
@@ -242,6 +252,7 @@ void TForm2::BitBtn2Click() {
   ShellExecuteA(Handle, "open", "manual.pdf", nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+// The maker's page is the game's own, beside the manual; the shell opens it in the browser.
 void TForm2::Button3Click() {
   ShellExecuteA(Handle, "open", MakerHomePage, nullptr, nullptr, SW_SHOWNORMAL);
 }

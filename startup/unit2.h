@@ -4,6 +4,7 @@
 // with Direct3D that the choice can work and starts the game, which runs inside its start
 // button. Three more buttons open the level editor, the manual and the maker's web page.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,5 +66,9 @@ extern TForm2* Form2;
 void SelectComboText(TComboBox& list, const std::string& text);
 // The display-mode line of the mode list: "1024x768 (32 bit colors)".
 std::string ModeLine(const D3DDISPLAYMODE& mode);
-// The maker's web page, opened by the dialog's web button.
+// The maker's page, opened by the dialog's web button: the local page that the data
+// generator writes into the program folder.
 extern const char* const MakerHomePage;
+// Tests: runs in place of the game (Form1->InitializeDx) when Start is pressed; empty runs the
+// game again.
+void SetStartGameHook(std::function<void()> hook);

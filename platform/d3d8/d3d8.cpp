@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,27 +109,52 @@ std::vector<D3DDISPLAYMODE> Modes() {
   return modes;
 }
 
+std::optional<std::vector<tadapterdescription>> g_adapters;
+
+// The adapters the queries answer from: the one given by a test, or this machine's one.
+std::vector<tadapterdescription> Adapters() {
+  if (g_adapters) return *g_adapters;
+  Probe();
+  tadapterdescription a;
+  a.Description = g_probe.renderer.empty() ? "OpenGL display" : g_probe.renderer;
+  a.Modes = Modes();
+  // Full screen needs the GL context; without one no device can be made.
+  if (g_probe.ok) a.DisplayFormats = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+  // The frame's depth buffer is 24-bit depth with 8-bit stencil; it stands in for every format
+  // with at most that much of either, but not for the 1- and 4-bit stencils.
+  a.DepthFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16, D3DFMT_D32};
+  if (g_probe.ok)
+    a.MaxTextureWidth = a.MaxTextureHeight = static_cast<DWORD>(std::max(g_probe.maxTexture, 0));
+  return {a};
+}
+
+bool Holds(const std::vector<D3DFORMAT>& formats, D3DFORMAT f) {
+  return std::find(formats.begin(), formats.end(), f) != formats.end();
+}
+
 class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
  public:
-  UINT GetAdapterCount() override { return 1; }
+  UINT GetAdapterCount() override { return static_cast<UINT>(Adapters().size()); }
 
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* id) override {
-    if (adapter != 0 || !id) return D3DERR_INVALIDCALL;
+    const auto adapters = Adapters();
+    if (adapter >= adapters.size() || !id) return D3DERR_INVALIDCALL;
     std::memset(id, 0, sizeof *id);
-    Probe();
     std::snprintf(id->Driver, sizeof id->Driver, "OpenGL 3.3");
     std::snprintf(id->Description, sizeof id->Description, "%s",
-                  g_probe.renderer.empty() ? "OpenGL display" : g_probe.renderer.c_str());
+                  adapters[adapter].Description.c_str());
     return D3D_OK;
   }
 
   UINT GetAdapterModeCount(UINT adapter) override {
-    return adapter == 0 ? static_cast<UINT>(Modes().size()) : 0;
+    const auto adapters = Adapters();
+    return adapter < adapters.size() ? static_cast<UINT>(adapters[adapter].Modes.size()) : 0;
   }
 
   HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out) override {
-    if (adapter != 0 || !out) return D3DERR_INVALIDCALL;
-    auto modes = Modes();
+    const auto adapters = Adapters();
+    if (adapter >= adapters.size() || !out) return D3DERR_INVALIDCALL;
+    const auto& modes = adapters[adapter].Modes;
     if (mode >= modes.size()) return D3DERR_INVALIDCALL;
     *out = modes[mode];
     return D3D_OK;
@@ -148,40 +174,40 @@ class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
 
   HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT back,
                           BOOL) override {
-    if (adapter != 0) return D3DERR_INVALIDCALL;
-    if (type != D3DDEVTYPE_HAL || !IsColorFormat(display) || display != back)
+    const auto adapters = Adapters();
+    if (adapter >= adapters.size()) return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL || display != back ||
+        !Holds(adapters[adapter].DisplayFormats, display))
       return D3DERR_NOTAVAILABLE;
-    Probe();
-    return g_probe.ok ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return D3D_OK;
   }
 
   HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
                             D3DRESOURCETYPE rtype, D3DFORMAT check) override {
-    if (adapter != 0) return D3DERR_INVALIDCALL;
-    if (type != D3DDEVTYPE_HAL || !IsColorFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
-    if (usage & D3DUSAGE_DEPTHSTENCIL) {
-      // The frame's depth buffer is 24-bit depth with 8-bit stencil; it stands in for every
-      // format with at most that much of either, but not for the 1- and 4-bit stencils.
-      if (rtype != D3DRTYPE_SURFACE) return D3DERR_NOTAVAILABLE;
-      bool ok = check == D3DFMT_D24S8 || check == D3DFMT_D24X8 || check == D3DFMT_D16 ||
-                check == D3DFMT_D32;
-      return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
-    }
+    const auto adapters = Adapters();
+    if (adapter >= adapters.size()) return D3DERR_INVALIDCALL;
+    const tadapterdescription& a = adapters[adapter];
+    if (type != D3DDEVTYPE_HAL || !Holds(a.DisplayFormats, adapterFormat))
+      return D3DERR_NOTAVAILABLE;
+    if (usage & D3DUSAGE_DEPTHSTENCIL)
+      return rtype == D3DRTYPE_SURFACE && Holds(a.DepthFormats, check) ? D3D_OK
+                                                                       : D3DERR_NOTAVAILABLE;
     bool ok = (rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_SURFACE) &&
               (check == D3DFMT_A8R8G8B8 || check == D3DFMT_X8R8G8B8);
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
 
   HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override {
-    if (adapter != 0 || !caps) return D3DERR_INVALIDCALL;
+    const auto adapters = Adapters();
+    if (adapter >= adapters.size() || !caps) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
-    Probe();
-    if (!g_probe.ok) return D3DERR_NOTAVAILABLE;
+    const tadapterdescription& a = adapters[adapter];
+    if (a.MaxTextureWidth == 0 || a.MaxTextureHeight == 0) return D3DERR_NOTAVAILABLE;
     std::memset(caps, 0, sizeof *caps);
     caps->DeviceType = type;
     caps->AdapterOrdinal = adapter;
-    caps->MaxTextureWidth = static_cast<DWORD>(g_probe.maxTexture);
-    caps->MaxTextureHeight = static_cast<DWORD>(g_probe.maxTexture);
+    caps->MaxTextureWidth = a.MaxTextureWidth;
+    caps->MaxTextureHeight = a.MaxTextureHeight;
     caps->MaxActiveLights = D3D8_MAX_LIGHTS;
     caps->MaxVertexBlendMatrices = 2;
     caps->MaxVertexBlendMatrixIndex = D3D8_MAX_WORLD_MATRICES - 1;
@@ -245,6 +271,10 @@ class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
 namespace d3d8 {
 void ForgetDeviceWindow() { g_window = nullptr; }
 }  // namespace d3d8
+
+void SetAdapterDescription(std::optional<std::vector<tadapterdescription>> adapters) {
+  g_adapters = std::move(adapters);
+}
 
 bool VideoInit() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return g_videoOk = g_videoTried = true;

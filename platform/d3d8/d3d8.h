@@ -4,6 +4,9 @@
 // Every object is reference counted: AddRef/Release, freed when the count reaches zero.
 // Only one device exists at a time; all calls come from one thread.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/d3d8/d3dx8math.h"
 #include "platform/win32/windef.h"
@@ -459,22 +462,44 @@ struct IDirect3DDevice8 : IUnknown8 {
   virtual HRESULT GetFrontBuffer(IDirect3DSurface8* pDestSurface) = 0;
 };
 
-// One adapter: the display SDL's video driver gives (offscreen included).
+// What the Direct3D object answers about one adapter. The machine's own description is one
+// adapter: the display SDL's video driver gives (offscreen included), its modes (see
+// EnumAdapterModes), X8R8G8B8 and R5G6B5 when a GL 3.3 context can be made, the depth-stencil
+// formats that context stands in for, and GL_MAX_TEXTURE_SIZE.
+struct tadapterdescription {
+  std::string Description;                          // the identifier's description text
+  std::vector<D3DDISPLAYMODE> Modes;                // in enumeration order, repeats included
+  std::vector<D3DFORMAT> DisplayFormats;            // display = back-buffer formats the HAL takes
+  std::vector<D3DFORMAT> DepthFormats;              // depth-stencil formats on any of those
+  DWORD MaxTextureWidth = 0, MaxTextureHeight = 0;  // 0: the HAL's caps cannot be fetched
+};
+// Tests: from now on every Direct3D object answers the adapter queries from adapters (in
+// place of this machine's); nullopt goes back to the machine. Device creation is not affected.
+void SetAdapterDescription(std::optional<std::vector<tadapterdescription>> adapters);
+
+// The adapter queries answer from the adapter description above (adapter numbers count in its
+// list; a number past its end is D3DERR_INVALIDCALL).
 struct IDirect3D8 : IUnknown8 {
   virtual UINT GetAdapterCount() = 0;
   virtual HRESULT GetAdapterIdentifier(UINT Adapter, DWORD Flags,
                                        D3DADAPTER_IDENTIFIER8* pIdentifier) = 0;
-  // Modes over all formats: every size in the game's range in X8R8G8B8, then in R5G6B5.
+  // The machine's modes over all formats: every size in the game's range in X8R8G8B8, then in
+  // R5G6B5.
   virtual UINT GetAdapterModeCount(UINT Adapter) = 0;
   virtual HRESULT EnumAdapterModes(UINT Adapter, UINT Mode, D3DDISPLAYMODE* pMode) = 0;
+  // The desktop's mode (adapter 0 only, always the machine's).
   virtual HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) = 0;
-  // Succeeds for the HAL with display and back-buffer format X8R8G8B8 or R5G6B5.
+  // Succeeds for the HAL when the display format equals the back-buffer format and is one of
+  // the adapter's display formats.
   virtual HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFORMAT DisplayFormat,
                                   D3DFORMAT BackBufferFormat, BOOL Windowed) = 0;
-  // With D3DUSAGE_DEPTHSTENCIL and D3DRTYPE_SURFACE: succeeds for the depth-stencil formats
-  // the GL context can give; D3DERR_NOTAVAILABLE for the others.
+  // The adapter format must be one of the display formats. With D3DUSAGE_DEPTHSTENCIL and
+  // D3DRTYPE_SURFACE: succeeds for the adapter's depth-stencil formats; otherwise for
+  // A8R8G8B8 and X8R8G8B8 textures and surfaces. D3DERR_NOTAVAILABLE for the others.
   virtual HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
                                     DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) = 0;
+  // The HAL's caps: the maximum texture size of the description, and the fixed limits of
+  // the stand-in's pipeline.
   virtual HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) = 0;
   // Makes the window (full screen on the desktop), the GL context and the off-screen frame.
   // D3DERR_NOTAVAILABLE when there is no display or no GL 3.3 context; D3DERR_INVALIDCALL for

@@ -8,6 +8,7 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -282,12 +283,24 @@ void TButton::Click() {
   if (enabled_) RunEvent(OnClick);
 }
 
+namespace {
+
+// A label whose text starts at its left edge (Fl_Box insets a left-aligned label by 3 pixels).
+class tlabelbox : public Fl_Box {
+ public:
+  using Fl_Box::Fl_Box;
+  void draw() override { draw_label(x(), y(), w(), h(), align()); }
+};
+
+}  // namespace
+
 TLabel::TLabel(TForm& owner, const std::string& caption, int left, int top, bool bold) {
   if (!owner.Window) return;
-  auto* box = AddWidget<Fl_Box>(owner, left, top, 0, 13, nullptr);
+  // As wide as the form leaves room for, so no caption is cut for want of a guessed width.
+  auto* box =
+      AddWidget<tlabelbox>(owner, left, top, std::max(owner.Width() - left, 1), 13, nullptr);
   box->copy_label(caption.c_str());
-  box->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
-  box->size(static_cast<int>(caption.size()) * 8 + 8, 13);
+  box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   if (bold) box->labelfont(FL_HELVETICA_BOLD);
 }
 

@@ -117,7 +117,7 @@ class TButton {
   bool enabled_ = true;
 };
 
-// A text label (Fl_Box), optionally bold.
+// A text label (Fl_Box), optionally bold, its text starting at left.
 class TLabel {
  public:
   TLabel(TForm& owner, const std::string& caption, int left, int top, bool bold);

@@ -65,4 +65,28 @@ TEST_F(MainMenu, HighScoresShowThePlayersOwnRowsInWhite) {
   MenuOption = 0;
 }
 
+// Every credit line ends left of the menu panel at ScaleX(885), in every display width (the
+// fixed 3 pixels between glyphs weigh most at 640); the headings stand as the menu gives them
+// and the lines under them are indented by four or five blanks.
+TEST_F(MainMenu, CreditLinesFitLeftOfThePanelInEveryWidth) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::array<std::string, 7> headings = {
+      "Programming, Gfx, Sound Effects", "", "Music", "", "Levels", "", "Audiere Sound System"};
+  const std::array<size_t, 7> at = {0, 2, 3, 5, 6, 9, 10};
+  for (size_t i = 0; i < headings.size(); ++i) EXPECT_EQ(CreditsLines[at[i]], headings[i]);
+  for (size_t k : {1u, 4u, 7u, 8u, 11u}) {
+    const std::string& line = CreditsLines[k];
+    const size_t blanks = line.find_first_not_of(' ');
+    EXPECT_TRUE(blanks == 4 || blanks == 5) << "line " << k + 1 << ": \"" << line << "\"";
+  }
+  for (int w : {640, 800, 1024, 1280, 1600}) {
+    ScreenWidth = w;
+    LayoutScaleX = static_cast<float>(w / 1600.0);
+    for (const std::string& line : CreditsLines)
+      // The outline reaches one pixel further right than the text.
+      EXPECT_LE(ScaleX(150) + TextWidth(line, FontBase, 1.0f) + 1, ScaleX(885))
+          << "at width " << w << ": \"" << line << "\"";
+  }
+}
+
 }  // namespace

@@ -636,6 +636,66 @@ TEST(D3D8Adapter, QueriesTheSetupDialogMakes) {
   EXPECT_EQ(d3d->Release(), 0u);
 }
 
+// A given description replaces the machine's for every query, adapter by adapter, and going
+// back restores the machine's one adapter.
+TEST(D3D8Adapter, AGivenDescriptionAnswersEveryQuery) {
+  tadapterdescription first{"First card",
+                            {{800, 600, 60, D3DFMT_X8R8G8B8}, {800, 600, 75, D3DFMT_X8R8G8B8}},
+                            {D3DFMT_X8R8G8B8},
+                            {D3DFMT_D15S1},
+                            1024,
+                            512};
+  tadapterdescription second{"Second card", {{640, 480, 60, D3DFMT_R5G6B5}}, {}, {}, 0, 0};
+  SetAdapterDescription(std::vector<tadapterdescription>{first, second});
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  EXPECT_EQ(d3d->GetAdapterCount(), 2u);
+  D3DADAPTER_IDENTIFIER8 id;
+  ASSERT_EQ(d3d->GetAdapterIdentifier(1, 0, &id), D3D_OK);
+  EXPECT_STREQ(id.Description, "Second card");
+  EXPECT_EQ(d3d->GetAdapterIdentifier(2, 0, &id), D3DERR_INVALIDCALL);
+  EXPECT_EQ(d3d->GetAdapterModeCount(0), 2u);
+  EXPECT_EQ(d3d->GetAdapterModeCount(2), 0u);
+  D3DDISPLAYMODE m{};
+  ASSERT_EQ(d3d->EnumAdapterModes(0, 1, &m), D3D_OK);
+  EXPECT_EQ(m.RefreshRate, 75u);
+  EXPECT_EQ(d3d->EnumAdapterModes(1, 1, &m), D3DERR_INVALIDCALL);
+  struct {
+    UINT adapter;
+    D3DFORMAT display, back;
+    HRESULT expected;
+  } types[] = {{0, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3D_OK},
+               {0, D3DFMT_R5G6B5, D3DFMT_R5G6B5, D3DERR_NOTAVAILABLE},
+               {0, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DERR_NOTAVAILABLE},
+               {1, D3DFMT_R5G6B5, D3DFMT_R5G6B5, D3DERR_NOTAVAILABLE},
+               {2, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL}};
+  for (auto t : types)
+    EXPECT_EQ(d3d->CheckDeviceType(t.adapter, D3DDEVTYPE_HAL, t.display, t.back, FALSE), t.expected)
+        << t.adapter << " " << t.display;
+  struct {
+    D3DFORMAT adapterFormat, check;
+    HRESULT expected;
+  } depth[] = {{D3DFMT_X8R8G8B8, D3DFMT_D15S1, D3D_OK},
+               {D3DFMT_X8R8G8B8, D3DFMT_D24S8, D3DERR_NOTAVAILABLE},
+               {D3DFMT_R5G6B5, D3DFMT_D15S1, D3DERR_NOTAVAILABLE}};
+  for (auto d : depth)
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, d.adapterFormat, D3DUSAGE_DEPTHSTENCIL,
+                                     D3DRTYPE_SURFACE, d.check),
+              d.expected)
+        << d.adapterFormat << " " << d.check;
+  D3DCAPS8 caps{};
+  ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_EQ(caps.MaxTextureWidth, 1024u);
+  EXPECT_EQ(caps.MaxTextureHeight, 512u);
+  EXPECT_EQ(caps.AdapterOrdinal, 0u);
+  EXPECT_EQ(d3d->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
+  SetAdapterDescription(std::nullopt);
+  EXPECT_EQ(d3d->GetAdapterCount(), 1u);
+  ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), D3D_OK);
+  EXPECT_STRNE(id.Description, "First card");
+  EXPECT_EQ(d3d->Release(), 0u);
+}
+
 }  // namespace
 
 namespace {
