@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "levelcheck.h"
 #include "models/rig.h"
 
 namespace content {
@@ -34,6 +35,9 @@ std::vector<builtmodel> BuildProps();
 // All 88 distinct files, built and checked (throws std::runtime_error naming the model and
 // the fault). Deterministic.
 std::vector<builtmodel> BuildAllModels();
+// The bounding box of every built model in its own space, by file name, from the same cached
+// build the atlas painter writes.
+ModelBoxes BuiltModelBoxes();
 // Reserves and paints every material in the atlas and writes every model into setDir.
 void WriteModels(textureatlas& atlas, const std::string& setDir);
 

@@ -345,6 +345,19 @@ std::vector<builtmodel> BuildAllModels() {
   return all;
 }
 
+ModelBoxes BuiltModelBoxes() {
+  std::lock_guard<std::mutex> l(cacheLock);
+  if (cache.empty()) cache = BuildAllModels();
+  ModelBoxes boxes;
+  for (const builtmodel& b : cache) {
+    box3 box;
+    for (const meshtri& t : b.Mesh.Tris)
+      for (const vec3& p : t.P) box.Add(p);
+    boxes[b.File] = {{box.Lo.x, box.Lo.y, box.Lo.z}, {box.Hi.x, box.Hi.y, box.Hi.z}};
+  }
+  return boxes;
+}
+
 void WriteModels(textureatlas& atlas, const std::string& setDir) {
   std::vector<builtmodel> all;
   {
