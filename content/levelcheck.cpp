@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 
 #include "engine/xmlparser.h"
 #include "platform/win32/files.h"
+#include "world/unit1.h"
 
 namespace content {
 
@@ -606,6 +608,205 @@ class Checker {
 
 CheckReport CheckLevel(const LevelData& level, bool armed, const CheckMoves& moves) {
   return Checker(level, armed, moves).Run();
+}
+
+}  // namespace content
+
+// ---------------------------------------------------------------------------------------
+// What the camera sees.
+
+namespace content {
+
+namespace {
+
+// The first manifest index of the family whose index goes to global.
+int FamilyStart(const int32_t* global) {
+  for (int i = 0; i < ManifestModelCount; ++i)
+    if (ManifestModels[i].Global == global) return i;
+  throw std::logic_error("no such model family");
+}
+
+// One model as the scene draws it on a cell: raised by Lift, turned about Y, scaled.
+struct Placed {
+  int Index;
+  double Lift = 0, Turn = 0, Scale = 1;
+};
+
+// Every model the scene may draw on the cell, in whichever state it stands tallest.
+std::vector<Placed> DrawnOn(const LevelCell& c) {
+  std::vector<Placed> out;
+  auto family = [&](const int32_t* global, int first, int count) {
+    for (int v = first; v < first + count; ++v) out.push_back({FamilyStart(global) + v});
+  };
+  auto one = [&](const int32_t* global, int variant) { family(global, variant, 1); };
+  const int v = int(c.O);
+  bool solid = false;
+  switch (c.E) {
+    case ElFloor:
+    case ElPlate:
+    case ElCrumble:
+      one(&FloorModel, v);
+      break;
+    case ElSpikes:
+      one(&FloorModel, v);
+      one(&ModelSpikeHoles, 0);
+      out.push_back({FamilyStart(&ModelSpikes), 0.5});  // the highest phase
+      break;
+    case ElHidden:  // floor until its plate raises it as a wall of a variant near it
+      one(&FloorModel, v);
+      family(&ModelWall, 0, WallVariants);
+      break;
+    case ElWall:
+    case ElDoor:
+    case ElBreakable:
+      one(&ModelWall, v);
+      solid = true;
+      break;
+    case ElPad:
+      one(&ModelCreateTile, 0);
+      family(&FloorModel, 0, FloorVariants);  // once made, a floor of a variant near it
+      break;
+    case ElPlateArrow:
+    case ElTimedArrow:
+    case ElPlateRock:
+    case ElTimedRock:
+    case ElPillar:
+      if (c.E == ElPillar)
+        one(&ModelPillar, v);
+      else
+        one(c.E == ElPlateArrow || c.E == ElTimedArrow ? &ModelArrowTrap : &ModelRockTrap, 0);
+      family(&FloorModel, 0, FloorVariants);  // the floor under it, of a variant near it
+      solid = true;
+      break;
+    case ElConveyor:
+      family(&ModelConveyor, 0, 8);
+      break;
+    case ElTeleport:
+      one(&ModelTeleport, 0);
+      break;
+    case ElGoal:
+      one(&ModelGoal, 0);
+      break;
+    default:  // holes
+      break;
+  }
+  // Items, turned and scaled as the scene draws them.
+  struct item {
+    const int32_t* Model;
+    double Turn, Scale;
+  };
+  const item items[ItDecoFirst] = {{&ModelPotionInvincible, -0.5, 1.5},
+                                   {&ModelPotionBless, -0.5, 1.5},
+                                   {&ModelPotionHealth, -0.5, 1.5},
+                                   {&ModelPotionInvisible, -0.5, 1.5},
+                                   {&ModelPotionKill, -0.5, 1.5},
+                                   {&ModelPotionLife, -0.5, 1.5},
+                                   {&ModelPotionSpeed, -0.5, 1.5},
+                                   {&ModelTreasure1, -0.7, 1.3},
+                                   {&ModelTreasure2, 0, 1},
+                                   {&ModelTreasure3, -0.5, 1}};
+  if (c.I >= 0 && c.I < ItDecoFirst) {
+    const item& it = items[c.I];
+    out.push_back({FamilyStart(it.Model), 0, it.Turn, it.Scale});
+  } else if (c.I >= ItDecoFirst && c.I <= ItDecoLast) {
+    one(solid ? &ModelDecoS : &ModelDeco, int(c.I - ItDecoFirst));
+  }
+  return out;
+}
+
+// The cells a player can stand on at some time in the level.
+bool Walkable(const LevelCell& c) {
+  switch (c.E) {
+    case ElFloor:
+    case ElSpikes:
+    case ElPlate:
+    case ElHidden:
+    case ElCrumble:
+    case ElPad:
+    case ElConveyor:
+    case ElTeleport:
+    case ElGoal:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the segment from a to b passes through the inside of the box.
+bool Cuts(const double a[3], const double b[3], const double lo[3], const double hi[3]) {
+  const double e = 1e-9;  // a segment that only grazes a face or an edge does not cut
+  double t0 = 0, t1 = 1;
+  for (int k = 0; k < 3; ++k) {
+    const double d = b[k] - a[k];
+    if (std::fabs(d) < 1e-12) {
+      if (a[k] <= lo[k] + e || a[k] >= hi[k] - e) return false;
+      continue;
+    }
+    double ta = (lo[k] - a[k]) / d, tb = (hi[k] - a[k]) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  }
+  return t1 - t0 > e;
+}
+
+}  // namespace
+
+ViewReport CheckView(const LevelData& level, const ModelBoxes& boxes) {
+  // World boxes of every cell's models, drawn at the cell's centre and height 0.
+  using box = std::pair<std::array<double, 3>, std::array<double, 3>>;
+  std::vector<std::vector<box>> cellBoxes(N * N);
+  for (int x = 0; x < N; ++x)
+    for (int z = 0; z < N; ++z)
+      for (const Placed& p : DrawnOn(level.Cells[x][z])) {
+        const std::string file = ManifestModels[p.Index].File;
+        auto it = boxes.find(file);
+        if (it == boxes.end()) throw std::runtime_error("no bounds for the model " + file);
+        const ModelBox& m = it->second;
+        std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+        const double c = std::cos(p.Turn), s = std::sin(p.Turn);
+        for (int k = 0; k < 8; ++k) {
+          const double mx = (k & 1 ? m.Hi : m.Lo)[0] * p.Scale,
+                       my = (k & 2 ? m.Hi : m.Lo)[1] * p.Scale,
+                       mz = (k & 4 ? m.Hi : m.Lo)[2] * p.Scale;
+          // The turn of the drawer's rotation about Y, for row vectors.
+          const double w[3] = {x + mx * c + mz * s, my + p.Lift, z - mx * s + mz * c};
+          for (int i = 0; i < 3; ++i) {
+            lo[size_t(i)] = std::min(lo[size_t(i)], w[i]);
+            hi[size_t(i)] = std::max(hi[size_t(i)], w[i]);
+          }
+        }
+        cellBoxes[size_t(x * N + z)].push_back({lo, hi});
+      }
+  ViewReport r;
+  for (int x = 0; x < N; ++x)
+    for (int z = 0; z < N; ++z) {
+      const LevelCell& cell = level.Cells[x][z];
+      if (!Walkable(cell)) continue;
+      ++r.Walkable;
+      const double eye[3] = {double(x), 9.0, z - 3.0}, feet[3] = {double(x), 0.0, double(z)};
+      bool hidden = false;
+      for (int a = x - 1; a <= x + 1 && !hidden; ++a)
+        for (int b = z - 3; b < z && !hidden; ++b)
+          if (In(a, b))
+            for (const auto& [lo, hi] : cellBoxes[size_t(a * N + b)])
+              if (Cuts(eye, feet, lo.data(), hi.data())) {
+                hidden = true;
+                break;
+              }
+      if (!hidden) continue;
+      ++r.Hidden;
+      const char* what = cell.E == ElGoal                      ? "the goal"
+                         : cell.E == ElPlate                   ? "a plate"
+                         : cell.E == ElTeleport                ? "a teleport"
+                         : cell.I >= 0 && cell.I < ItDecoFirst ? "an item"
+                         : cell.M != MonNone                   ? "a creature's start"
+                                                               : nullptr;
+      if (what)
+        r.Faults.push_back(std::string(what) + " hidden from the camera at (" + std::to_string(x) +
+                           "," + std::to_string(z) + ")");
+    }
+  return r;
 }
 
 }  // namespace content

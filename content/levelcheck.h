@@ -4,6 +4,7 @@
 // run it again on the written files.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,5 +102,30 @@ struct CheckMoves {
 // its start under conservative movement rules. armed says whether the player can own a gun
 // with rounds here (AreaCanArm).
 CheckReport CheckLevel(const LevelData& level, bool armed, const CheckMoves& moves = {});
+
+// Keeping the player in view. The camera at zoom 0 has its eye 9 above and 3 south of the
+// player, looking at the ground under him (the same slope 3 at every zoom). A walkable cell is
+// hidden when the segment from that eye to the ground at the cell's centre cuts the bounding
+// box of a model the scene draws on a cell south of it, in the state where the model stands
+// tallest (doors shut, hidden walls raised, spikes up).
+
+// A model's bounding box in its own space (cell units), as the generator built it.
+struct ModelBox {
+  double Lo[3] = {0, 0, 0}, Hi[3] = {0, 0, 0};
+};
+using ModelBoxes = std::map<std::string, ModelBox>;  // by model file name
+
+struct ViewReport {
+  int Walkable = 0, Hidden = 0;
+  // Cells that must never be hidden and are: the goal, plates, teleports, items to pick up and
+  // creatures' start cells.
+  std::vector<std::string> Faults;
+};
+
+// The share of the walkable cells of all built-in levels together that may be hidden.
+constexpr double MaxHiddenShare = 0.10;
+
+// Throws std::runtime_error when boxes lack a model the level draws.
+ViewReport CheckView(const LevelData& level, const ModelBoxes& boxes);
 
 }  // namespace content

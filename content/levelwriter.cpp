@@ -11,7 +11,9 @@
 
 #include "engine/sharedvalues.h"
 #include "engine/xmlparser.h"
+#include "flow/chooselevel.h"
 #include "generator.h"
+#include "models/build.h"
 #include "platform/win32/files.h"
 
 namespace content {
@@ -221,7 +223,7 @@ int64_t ToInt(const std::string& s, int number, const std::string& entry) {
 // Applies one legend entry to a cell at (x, z). Words: a base kind (with its numbers), then
 // modifiers: alt, variant N, an item, a creature.
 void ApplyEntry(const std::string& entry, LevelCell& cell, bool& isStart, int x, int z,
-               const AreaLook& look, int number) {
+                const AreaLook& look, int number) {
   std::istringstream in(entry);
   std::vector<std::string> w;
   for (std::string t; in >> t;) w.push_back(t);
@@ -443,6 +445,33 @@ std::vector<CheckReport> CheckAllDescriptions(std::vector<LevelData>* out) {
   return reports;
 }
 
+ViewSummary CheckAllViews(const std::vector<LevelData>& levels, const ModelBoxes& boxes) {
+  ViewSummary s;
+  auto line = [](const std::string& what, int hidden, int walkable) {
+    char b[160];
+    std::snprintf(b, sizeof b, "%s: %d of %d walkable cells hidden (%.1f %%)", what.c_str(), hidden,
+                  walkable, walkable ? 100.0 * hidden / walkable : 0.0);
+    return std::string(b);
+  };
+  for (size_t area = 0; area * 10 < levels.size(); ++area) {
+    int walkable = 0, hidden = 0;
+    for (size_t n = area * 10; n < std::min(levels.size(), area * 10 + 10); ++n) {
+      ViewReport r = CheckView(levels[n], boxes);
+      walkable += r.Walkable;
+      hidden += r.Hidden;
+      for (auto& f : r.Faults) s.Faults.push_back("level " + Digits2(int(n) + 1) + ": " + f);
+    }
+    s.Lines.push_back(line(area < AreaNames.size() ? AreaNames[area] : "Area", hidden, walkable));
+    s.Walkable += walkable;
+    s.Hidden += hidden;
+  }
+  s.Lines.push_back(line("All levels", s.Hidden, s.Walkable));
+  if (s.Hidden > MaxHiddenShare * s.Walkable)
+    s.Faults.push_back("more than " + std::to_string(int(MaxHiddenShare * 100 + 0.5)) +
+                       " % of the walkable cells are hidden from the camera");
+  return s;
+}
+
 void GenerateLevels(const std::string& gameDir) {
   std::vector<LevelData> levels;
   std::vector<CheckReport> reports = CheckAllDescriptions(&levels);
@@ -452,6 +481,11 @@ void GenerateLevels(const std::string& gameDir) {
       for (auto& f : reports[i].Faults) faults += "\n  level " + Digits2(int(i) + 1) + ": " + f;
       for (auto& row : reports[i].Sketch) faults += "\n    " + row;
     }
+  const ViewSummary view = CheckAllViews(levels, BuiltModelBoxes());
+  for (auto& l : view.Lines) std::printf("  %s\n", l.c_str());
+  for (size_t i = 0; i < view.Faults.size() && i < 40; ++i) faults += "\n  " + view.Faults[i];
+  if (view.Faults.size() > 40)
+    faults += "\n  and " + std::to_string(view.Faults.size() - 40) + " more";
   if (!faults.empty()) throw std::runtime_error("levels failed the checker:" + faults);
   std::filesystem::create_directories(gameDir + "/lvl");
   for (int n = 1; n <= LevelCount; ++n)

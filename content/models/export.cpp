@@ -187,8 +187,9 @@ void CheckModel(const builtmodel& b) {
     within(0.5, -0.5, 0);
     if (float(box.Hi.y) != 0.0f) Fail(n, "floor top not at 0");
   } else if (Starts(n, "seina")) {
-    within(0.5, 0, 2);
-    if (float(box.Hi.y) != 2.0f || float(box.Lo.y) != 0.0f) Fail(n, "wall not exactly 2.0 high");
+    within(0.5, 0, WallHeight);
+    if (float(box.Hi.y) != float(WallHeight) || float(box.Lo.y) != 0.0f)
+      Fail(n, "wall not exactly " + std::to_string(WallHeight) + " high");
     if (box.Lo.x > -0.5 + 1e-6 || box.Hi.x < 0.5 - 1e-6) Fail(n, "wall does not fill its cell");
   } else if (Starts(n, "conveyor") || n == "maali.exp" || n == "teleport.exp" || n == "mask.exp" ||
              n == "empty.exp" || n == "createlaatta.exp" || n == "spikeholes.exp" ||
@@ -196,10 +197,13 @@ void CheckModel(const builtmodel& b) {
     within(0.5, -0.5, 0.4);
   } else if (Starts(n, "pylvas") || Starts(n, "patsas") || Starts(n, "arrowtrap") ||
              Starts(n, "rocktrap")) {
-    within(0.5, 0, 2.0);
+    within(0.5, 0, WallHeight);
   } else if (Starts(n, "koriste")) {
-    // Wall decorations hang on the faces of the cell they belong to.
-    within(n.find("s.exp") != std::string::npos ? 0.65 : 0.5, 0, 2.7);
+    // Wall decorations hang on the faces of the cell they belong to; some stand on its top.
+    if (n.find("s.exp") != std::string::npos)
+      within(0.65, 0, WallHeight + 0.5);
+    else
+      within(0.5, 0, 2.7);
   } else if (n == "spikes.exp") {
     within(0.5, -0.8, 0.75);
     if (box.Hi.y < 0.7) Fail(n, "spike tips too low");
@@ -215,6 +219,15 @@ void CheckModel(const builtmodel& b) {
   } else if (Starts(n, "potion") || Starts(n, "treasure")) {
     within(0.3, 0, 0.5);
   }
+  // What stands on a solid cell stays under the camera's sight line to the feet of a player
+  // just north of the cell (slope 3 from the ground NearestToFace beyond its north face).
+  if (Starts(n, "seina") || Starts(n, "pylvas") || Starts(n, "patsas") || Starts(n, "arrowtrap") ||
+      Starts(n, "rocktrap") || (Starts(n, "koriste") && n.find("s.exp") != std::string::npos))
+    for (const meshtri& t : b.Mesh.Tris)
+      for (const vec3& p : t.P)
+        if (p.y >= 3 * (0.5 + NearestToFace - p.z))
+          Fail(n, "rises into the sight line at y " + std::to_string(p.y) + ", z " +
+                      std::to_string(p.z));
   // Characters: facing -Z (the face ahead of the head's centre), 21 bones, the poses the
   // game blends.
   auto faceForward = [&](int head) {
@@ -330,6 +343,19 @@ std::vector<builtmodel> BuildAllModels() {
   if (all.size() != 88)
     throw std::runtime_error("models: " + std::to_string(all.size()) + " files, not 88");
   return all;
+}
+
+ModelBoxes BuiltModelBoxes() {
+  std::lock_guard<std::mutex> l(cacheLock);
+  if (cache.empty()) cache = BuildAllModels();
+  ModelBoxes boxes;
+  for (const builtmodel& b : cache) {
+    box3 box;
+    for (const meshtri& t : b.Mesh.Tris)
+      for (const vec3& p : t.P) box.Add(p);
+    boxes[b.File] = {{box.Lo.x, box.Lo.y, box.Lo.z}, {box.Hi.x, box.Hi.y, box.Hi.z}};
+  }
+  return boxes;
 }
 
 void WriteModels(textureatlas& atlas, const std::string& setDir) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <numbers>
 
+#include "models/build.h"
 #include "models/paint.h"
 
 namespace content {
@@ -95,9 +96,10 @@ rgba Flagstones(double u, double v, uint32_t seed, const stonestyle& s, int k) {
   return Opaque(col);
 }
 
-// Courses of blocks on a wall side (u across 1 unit, v down 2 units).
-rgba Courses(double u, double v, uint32_t seed, const stonestyle& s, int rows, double frieze = -1,
-             rgb friezeC = Hex(0xD8B040), bool whitewash = false) {
+// Courses of blocks on a wall side: u across its 1 unit, v down its `height` units; the frieze
+// is a band `frieze` units below the top (none when negative).
+rgba Courses(double u, double v, uint32_t seed, const stonestyle& s, int rows, double height,
+             double frieze = -1, rgb friezeC = Hex(0xD8B040), bool whitewash = false) {
   double y = v * rows;
   int row = int(y);
   double fy = y - row;
@@ -108,9 +110,9 @@ rgba Courses(double u, double v, uint32_t seed, const stonestyle& s, int rows, d
   double fx = x - col;
   int id = row * 16 + ((col % 16) + 16) % 16;
   double tone = 1 + s.Vary * (Hash01(seed ^ 77, id) - 0.5) * 2;
-  rgba st = Stone(u, v * 2, seed + id, Shade(s.Base, tone), Shade(s.Alt, tone), s.Rough);
+  rgba st = Stone(u, v * height, seed + id, Shade(s.Base, tone), Shade(s.Alt, tone), s.Rough);
   rgb c{st.R, st.G, st.B};
-  double ex = std::min(fx, 1 - fx) / per, ey = std::min(fy, 1 - fy) / rows * 2;
+  double ex = std::min(fx, 1 - fx) / per, ey = std::min(fy, 1 - fy) / rows * height;
   double e = std::min(ex, ey);
   double mw = s.Mortarw * 0.12;
   if (whitewash && v < 0.62) {
@@ -131,9 +133,10 @@ rgba Courses(double u, double v, uint32_t seed, const stonestyle& s, int rows, d
     double t = std::clamp((m - (1 - s.Moss)) * 5, 0.0, 1.0);
     c = Mix(c, Shade(s.MossC, 0.8 + 0.4 * FractalNoise(u * 30, v * 30, seed, 2)), t);
   }
-  if (frieze >= 0 && std::fabs(v - frieze) < 0.06) {
+  const double band = 0.12 / height, fv0 = frieze / height;  // half width and middle in v
+  if (frieze >= 0 && std::fabs(v - fv0) < band) {
     // Stepped fret: a square spiral repeated along the band.
-    double fu = u * 4, fv = (v - frieze + 0.06) / 0.12;
+    double fu = u * 4, fv = (v - fv0 + band) / (2 * band);
     double px = fu - std::floor(fu), py = fv;
     bool on = (py < 0.15 || py > 0.85) || (px < 0.15 && py < 0.7) ||
               (px > 0.3 && px < 0.45 && py > 0.3) ||
@@ -142,23 +145,25 @@ rgba Courses(double u, double v, uint32_t seed, const stonestyle& s, int rows, d
     c = on ? Shade(friezeC, 0.9 + 0.2 * FractalNoise(u * 40, v * 40, seed, 2))
            : Shade(s.Base, 0.55);
   }
-  // Baked shade where the wall meets the floor, and a light top lip.
-  if (v > 0.9) c = Shade(c, 1 - (v - 0.9) * 3.5);
-  if (v < 0.02) c = Shade(c, 1.2);
+  // Baked shade over the last 0.2 units where the wall meets the floor, and a light top lip.
+  const double floorUnits = (1 - v) * height;
+  if (floorUnits < 0.2) c = Shade(c, 1 - (0.2 - floorUnits) * 1.75);
+  if (v * height < 0.04) c = Shade(c, 1.2);
   return Opaque(c);
 }
 
 rgba Capstone(double u, double v, uint32_t seed, const stonestyle& s) {
-  // The wall's top, which the camera above sees most: two or three big slabs, a bevelled rim.
+  // The wall's top, which the camera above sees most: two or three big slabs inside the bevel
+  // that slopes down to the faces all round, its upper arris catching the light.
   stonestyle t = s;
   t.Mortarw = 0.06;
   rgba f = Flagstones(u, v, seed, t, 2);
   rgb c{f.R, f.G, f.B};
   double b = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
-  if (b < 0.05)
-    c = Shade(c, 1.2);
-  else if (b < 0.075)
-    c = Shade(c, 0.7);
+  if (b < WallBevel - 0.02)
+    c = Shade(c, 0.88 + b);
+  else if (b < WallBevel + 0.01)
+    c = Shade(c, 1.22);
   return Opaque(c);
 }
 
@@ -536,7 +541,8 @@ void Define() {
     });
   }
 
-  // Walls: side (1 x 2 units) and top regions.
+  // Walls: side (1 unit across, WallFaceHeight down) and top regions; courses and the
+  // frieze (units below the top) keep the blocks about as large as on a 2-unit face.
   struct walldef {
     const char* Name;
     stonestyle S;
@@ -546,70 +552,72 @@ void Define() {
     bool Whitewash;
   };
   const walldef walls[12] = {
-      {"wall grey blocks", {Hex(0x8A8882), Hex(0x6A6864), Hex(0x302E2A)}, 6, -1, 0, false},
+      {"wall grey blocks", {Hex(0x8A8882), Hex(0x6A6864), Hex(0x302E2A)}, 3, -1, 0, false},
       {"wall mossy blocks",
        {Hex(0x7A7E6E), Hex(0x5A6250), Hex(0x2A2E20), 0.4, 0.18, 0.09, 0.5},
-       6,
+       3,
        -1,
        0,
        false},
       {"wall ochre blocks",
        {Hex(0xC29858), Hex(0xA07A42), Hex(0x5A4026), 0.35, 0.15},
-       5,
+       3,
        -1,
        0,
        false},
       {"wall pale limestone",
        {Hex(0xC4C0B2), Hex(0xA4A092), Hex(0x5A564C), 0.3, 0.12, 0.08, 0, Hex(0), 0, Hex(0), 1.5},
-       6,
-       0.16,
+       3,
+       0.32,
        0x6A665C,
        false},
       {"wall jade frieze",
        {Hex(0x2A8A60), Hex(0x1C6A48), Hex(0x102A20), 0.3, 0.12},
-       5,
-       0.18,
+       3,
+       0.36,
        0xE0B030,
        false},
       {"wall dark stone gold",
        {Hex(0x3E3C3A), Hex(0x2C2A28), Hex(0x141210), 0.35, 0.12},
-       5,
-       0.3,
+       3,
+       0.6,
        0xE0AC30,
        false},
-      {"wall granite", {Hex(0x6A7280), Hex(0x4E5664), Hex(0x262A32), 0.45, 0.15}, 5, -1, 0, false},
+      {"wall granite", {Hex(0x6A7280), Hex(0x4E5664), Hex(0x262A32), 0.45, 0.15}, 3, -1, 0, false},
       {"wall snowy granite",
        {Hex(0x747C8A), Hex(0x566070), Hex(0x262A32), 0.45, 0.15, 0.08, 0, Hex(0), 0, Hex(0), 0,
         0.7},
-       5,
+       3,
        -1,
        0,
        false},
       {"wall terracotta",
        {Hex(0xB05A32), Hex(0x904828), Hex(0x4A2414), 0.3, 0.12},
-       8,
+       4,
        -1,
        0,
        false},
-      {"wall whitewash", {Hex(0xB05A32), Hex(0x904828), Hex(0x4A2414), 0.3, 0.12}, 8, -1, 0, true},
+      {"wall whitewash", {Hex(0xB05A32), Hex(0x904828), Hex(0x4A2414), 0.3, 0.12}, 4, -1, 0, true},
       {"wall basalt seams",
        {Hex(0x2E2C2E), Hex(0x1E1C20), Hex(0x100808), 0.35, 0.15, 0.09, 0, Hex(0), 1, Hex(0xF03A10)},
-       5,
+       3,
        -1,
        0,
        false},
       {"wall obsidian turquoise",
        {Hex(0x1C1822), Hex(0x120E16), Hex(0x060408), 0.3, 0.1},
-       4,
-       0.3,
+       2,
+       0.6,
        0x28B0A8,
        false},
   };
   for (const walldef& w : walls) {
     walldef d = w;
-    AddMaterial(std::string(d.Name), 96, 192, [d](double u, double v, uint32_t s) {
-      return Courses(u, v, s, d.S, d.Rows, d.Frieze, Hex(d.FriezeC), d.Whitewash);
-    });
+    AddMaterial(std::string(d.Name), 96, int(std::lround(96 * WallFaceHeight)),
+                [d](double u, double v, uint32_t s) {
+                  return Courses(u, v, s, d.S, d.Rows, WallFaceHeight, d.Frieze, Hex(d.FriezeC),
+                                 d.Whitewash);
+                });
     stonestyle top = d.S;
     if (d.Whitewash) {  // the plaster runs over the top
       top.Base = Hex(0xE8E2D4);

@@ -31,6 +31,22 @@ void Square(meshbuilder& m, double half, double y, int mat) {
   FlatTop(m, {{-half, y, -half}, {half, y, -half}, {half, y, half}, {-half, y, half}}, mat);
 }
 
+// A wall: its four sides WallFaceHeight high, each mapped to the whole side region, and a top
+// bevelled up to WallHeight, the top region laid over it from above.
+void WallBlock(meshbuilder& m, int side, int top) {
+  const double h = WallFaceHeight, H = WallHeight, inner = 0.5 - WallBevel;
+  auto UV = [](vec3 p) { return uv{p.x + 0.5, 0.5 - p.z}; };
+  for (int k = 0; k < 4; ++k) {
+    const frame f = Turned(Place(0, 0, 0), k * Pi / 2);
+    const vec3 a = f.At(-0.5, h, -0.5), b = f.At(0.5, h, -0.5), c = f.At(0.5, 0, -0.5),
+               d = f.At(-0.5, 0, -0.5);
+    m.QuadUV(a, b, c, d, {0, 0}, {1, 0}, {1, 1}, {0, 1}, side, f.At(0, h / 2, -1));
+    const vec3 e = f.At(-inner, H, -inner), g = f.At(inner, H, -inner);
+    m.QuadUV(e, g, b, a, UV(e), UV(g), UV(b), UV(a), top, f.At(0, H + 1, -1));
+  }
+  FlatTop(m, {{-inner, H, -inner}, {inner, H, -inner}, {inner, H, inner}, {-inner, H, inner}}, top);
+}
+
 // A floor slab: top at 0, 0.5 deep, the top face mapped to the whole region.
 void Slab(meshbuilder& m, int top, int side) {
   const int fm[6] = {side, side, top, -1, side, side};
@@ -156,9 +172,7 @@ std::vector<builtmodel> BuildProps() {
       "wall terracotta",  "wall whitewash",       "wall basalt seams", "wall obsidian turquoise"};
   for (int i = 0; i < 12; ++i) {
     builtmodel b = Rigid("seina" + std::to_string(i + 1) + ".exp");
-    int s = M(wallNames[i]), t = M(std::string(wallNames[i]) + " top");
-    const int fm[6] = {s, s, t, -1, s, s};
-    b.Mesh.BoxFaces(Place(0, 1.0, 0), 0.5, 1.0, 0.5, fm, true);
+    WallBlock(b.Mesh, M(wallNames[i]), M(std::string(wallNames[i]) + " top"));
     out.push_back(std::move(b));
   }
   {  // Muzzle flame: a bright cone along -X with four flares.
@@ -377,42 +391,46 @@ std::vector<builtmodel> BuildProps() {
     m.Sphere(Place(0, 1.02, 0), 0.24, 0.22, 0.24, 8, 5, rock);
     out.push_back(std::move(b));
   }
-  {  // Pillars: a round column, a statue, a fretted square column, a serpent column, a ruin.
+  {  // Pillars, as high as the walls: a round column, a statue, a fretted square column, a
+     // serpent column, a ruin.
+    const double H = WallHeight;
     const int st = M("statue stone"), gold = M("gold"), jade = M("jade"), dark = M("dark stone");
     builtmodel p1 = Rigid("pylvas1.exp");
-    p1.Mesh.Box(Place(0, 0.08, 0), 0.36, 0.08, 0.36, st);
-    p1.Mesh.Lathe(Place(0, 0.16, 0), {{0, 0.27}, {0.08, 0.24}, {1.55, 0.21}, {1.64, 0.25}}, 10, st,
-                  0.1);
-    p1.Mesh.Box(Place(0, 1.9, 0), 0.38, 0.1, 0.38, st);
+    p1.Mesh.Box(Place(0, 0.07, 0), 0.36, 0.07, 0.36, st);
+    const double shaft = H - 0.14 - 0.16;
+    p1.Mesh.Lathe(Place(0, 0.14, 0), {{0, 0.27}, {0.07, 0.24}, {shaft - 0.07, 0.21}, {shaft, 0.25}},
+                  10, st, 0.1);
+    p1.Mesh.Box(Place(0, H - 0.08, 0), 0.38, 0.08, 0.38, st);
     out.push_back(std::move(p1));
     builtmodel p2 = Rigid("patsas2.exp");
     meshbuilder& m = p2.Mesh;
-    m.Box(Place(0, 0.25, 0), 0.38, 0.25, 0.38, st);
-    m.Box(Place(0, 0.52, 0), 0.3, 0.02, 0.3, gold);
-    m.Lathe(Scaled(Place(0, 0.54, 0), 1, 1, 0.7),
-            {{0, 0.14}, {0.5, 0.12}, {0.6, 0.19}, {0.85, 0.2}, {0.95, 0.1}}, 7, st, 0.2);
-    m.Box(Place(0, 1.62, 0), 0.13, 0.13, 0.12, st);
-    m.Box(Place(0, 1.62, -0.125), 0.09, 0.02, 0.01, dark);
-    m.Lathe(Place(0, 1.75, 0), {{0, 0.22}, {0.04, 0.22}, {0.06, 0.12}, {0.24, 0.0}}, 6, gold, 0.5);
-    for (double x : {-0.24, 0.24}) m.Box(Place(x, 1.25, -0.05), 0.05, 0.22, 0.06, st);
+    m.Box(Place(0, 0.15, 0), 0.38, 0.15, 0.38, st);
+    m.Box(Place(0, 0.32, 0), 0.3, 0.02, 0.3, gold);
+    m.Lathe(Scaled(Place(0, 0.34, 0), 1, 1, 0.7),
+            {{0, 0.13}, {0.36, 0.11}, {0.43, 0.17}, {0.61, 0.18}, {0.68, 0.09}}, 7, st, 0.2);
+    m.Box(Place(0, 1.11, 0), 0.11, 0.1, 0.1, st);
+    m.Box(Place(0, 1.11, -0.105), 0.075, 0.016, 0.01, dark);
+    m.Lathe(Place(0, H - 0.19, 0), {{0, 0.19}, {0.03, 0.19}, {0.05, 0.1}, {0.19, 0.0}}, 6, gold,
+            0.5);
+    for (double x : {-0.21, 0.21}) m.Box(Place(x, 0.82, -0.04), 0.045, 0.16, 0.05, st);
     out.push_back(std::move(p2));
     builtmodel p3 = Rigid("pylvas2.exp");
-    p3.Mesh.Box(Place(0, 1.0, 0), 0.3, 1.0, 0.3, st);
-    for (double y : {0.3, 1.0, 1.7}) p3.Mesh.Box(Place(0, y, 0), 0.32, 0.05, 0.32, gold);
-    p3.Mesh.Box(Place(0, 1.35, -0.305), 0.12, 0.12, 0.01, jade);
+    p3.Mesh.Box(Place(0, H / 2, 0), 0.3, H / 2, 0.3, st);
+    for (double y : {0.22, H / 2, H - 0.22}) p3.Mesh.Box(Place(0, y, 0), 0.32, 0.05, 0.32, gold);
+    p3.Mesh.Box(Place(0, H / 2 + 0.24, -0.305), 0.1, 0.1, 0.01, jade);
     out.push_back(std::move(p3));
     builtmodel p4 = Rigid("pylvas3.exp");
-    for (int k = 0; k < 9; ++k) {
-      frame f = Turned(Place(0, 0.1 + k * 0.19, 0), k * 0.35);
-      p4.Mesh.Box(f, 0.24, 0.1, 0.24, k % 2 ? jade : st);
+    for (int k = 0; k < 7; ++k) {
+      frame f = Turned(Place(0, 0.09 + k * 0.17, 0), k * 0.35);
+      p4.Mesh.Box(f, 0.24, 0.09, 0.24, k % 2 ? jade : st);
     }
-    p4.Mesh.Box(Place(0, 1.86, -0.1), 0.16, 0.1, 0.3, jade);
-    p4.Mesh.Box(Place(0, 1.8, -0.41), 0.1, 0.03, 0.02, M("ruby"));
+    p4.Mesh.Box(Place(0, H - 0.1, -0.1), 0.16, 0.1, 0.3, jade);
+    p4.Mesh.Box(Place(0, H - 0.16, -0.41), 0.1, 0.03, 0.02, M("ruby"));
     out.push_back(std::move(p4));
     builtmodel p5 = Rigid("pylvas4.exp");
     p5.Mesh.Box(Place(0, 0.08, 0), 0.36, 0.08, 0.36, st);
-    p5.Mesh.Lathe(Place(0, 0.16, 0), {{0, 0.26}, {0.9, 0.23}}, 10, st, 0.1);
-    p5.Mesh.Lathe(Place(0.05, 1.06, 0), {{0, 0.2}, {0.14, 0.0}}, 5, dark, 0.7);  // broken top
+    p5.Mesh.Lathe(Place(0, 0.16, 0), {{0, 0.26}, {0.7, 0.23}}, 10, st, 0.1);
+    p5.Mesh.Lathe(Place(0.05, 0.86, 0), {{0, 0.2}, {0.14, 0.0}}, 5, dark, 0.7);  // broken top
     frame drum;
     drum.O = {-0.25, 0.13, 0.22};
     drum.X = {0, 1, 0};
@@ -482,45 +500,48 @@ std::vector<builtmodel> BuildProps() {
            d = f.At(-hw, y0, -out);
       m.Card(a, b, c, d, {0, 0}, {1, 0}, {1, 1}, {0, 1}, mat);
     };
+    // Everything hangs on the faces below WallFaceHeight or stands on the flat top, low
+    // enough for the sight line over the wall (see build.h).
+    const double h = WallFaceHeight, H = WallHeight, top = 0.5 - WallBevel;
     builtmodel s1 = Rigid("koriste1s.exp");
-    for (int k = 0; k < 4; ++k) face(s1.Mesh, k, 0.9, 2.0, 0.45, M("vines"));
+    for (int k = 0; k < 4; ++k) face(s1.Mesh, k, 0.3, h, 0.45, M("vines"));
     out.push_back(std::move(s1));
     builtmodel s2 = Rigid("koriste2s.exp");
-    Square(s2.Mesh, 0.5, 2.004, M("moss"));
-    Tuft(s2.Mesh, 0.1, 0.1, 0.6, 0.3, 3, 0.2, M("grass"));
+    Square(s2.Mesh, top, H + 0.004, M("moss"));
+    Tuft(s2.Mesh, 0.05, 0.05, 0.45, 0.28, 3, 0.2, M("grass"));
     for (auto& t : s2.Mesh.Tris)
       if (t.Material == M("grass"))
-        for (auto& p : t.P) p.y += 2.0;
+        for (auto& p : t.P) p.y += H;
     out.push_back(std::move(s2));
     builtmodel s3 = Rigid("koriste3s.exp");
-    s3.Mesh.Box(Place(0, 1.25, -0.53), 0.04, 0.12, 0.03, M("iron"));
-    s3.Mesh.Lathe(Place(0, 1.35, -0.56), {{0, 0.04}, {0.14, 0.07}, {0.16, 0.0}}, 6, M("iron"));
-    face(s3.Mesh, 0, 1.47, 1.78, 0.08, M("torch flame"), 0.56);
+    s3.Mesh.Box(Place(0, 0.67, -0.53), 0.04, 0.12, 0.03, M("iron"));
+    s3.Mesh.Lathe(Place(0, 0.77, -0.56), {{0, 0.04}, {0.14, 0.07}, {0.16, 0.0}}, 6, M("iron"));
+    face(s3.Mesh, 0, 0.89, 1.2, 0.08, M("torch flame"), 0.56);
     out.push_back(std::move(s3));
     builtmodel s4 = Rigid("koriste4s.exp");
-    face(s4.Mesh, 0, 0.7, 1.85, 0.22, M("banner"));
-    s4.Mesh.Box(Place(0, 1.87, -0.51), 0.27, 0.02, 0.012, M("gold"));
+    face(s4.Mesh, 0, 0.12, 1.0, 0.22, M("banner"));
+    s4.Mesh.Box(Place(0, 1.02, -0.51), 0.27, 0.02, 0.012, M("gold"));
     out.push_back(std::move(s4));
     builtmodel s5 = Rigid("koriste5s.exp");
     for (int k = 0; k < 4; ++k) {
       frame f = Turned(Place(0, 0, 0), k * Pi / 2);
-      s5.Mesh.Box(Place(f.At(0, 1.45, -0.505)), k % 2 ? 0.006 : 0.5, 0.06, k % 2 ? 0.5 : 0.006,
+      s5.Mesh.Box(Place(f.At(0, 0.8, -0.505)), k % 2 ? 0.006 : 0.5, 0.06, k % 2 ? 0.5 : 0.006,
                   M("gold"));
     }
-    s5.Mesh.Box(Place(0, 1.45, -0.515), 0.09, 0.09, 0.012, M("jade"));
+    s5.Mesh.Box(Place(0, 0.8, -0.515), 0.09, 0.09, 0.012, M("jade"));
     out.push_back(std::move(s5));
     builtmodel s6 = Rigid("koriste6s.exp");
-    Tuft(s6.Mesh, 0, 0, 0.7, 0.6, 3, 0.1, M("fern"), 0.1);
+    Tuft(s6.Mesh, 0, 0, 0.44, 0.4, 3, 0.1, M("fern"), 0.05);
     for (auto& t : s6.Mesh.Tris)
-      for (auto& p : t.P) p.y += 2.0;
+      for (auto& p : t.P) p.y += H;
     out.push_back(std::move(s6));
     builtmodel s7 = Rigid("koriste7s.exp");
-    s7.Mesh.Box(Place(0, 1.2, -0.52), 0.42, 0.02, 0.02, M("wood dark"));
+    s7.Mesh.Box(Place(0, 0.6, -0.52), 0.42, 0.02, 0.02, M("wood dark"));
     for (int k = 0; k < 4; ++k) {
       double x = -0.3 + k * 0.2;
-      s7.Mesh.Sphere(Place(x, 1.3, -0.545), 0.06, 0.07, 0.045, 6, 4, M("bone"));
-      s7.Mesh.Box(Place(x - 0.022, 1.31, -0.59), 0.014, 0.012, 0.004, M("dark"));
-      s7.Mesh.Box(Place(x + 0.022, 1.31, -0.59), 0.014, 0.012, 0.004, M("dark"));
+      s7.Mesh.Sphere(Place(x, 0.7, -0.545), 0.06, 0.07, 0.045, 6, 4, M("bone"));
+      s7.Mesh.Box(Place(x - 0.022, 0.71, -0.59), 0.014, 0.012, 0.004, M("dark"));
+      s7.Mesh.Box(Place(x + 0.022, 0.71, -0.59), 0.014, 0.012, 0.004, M("dark"));
     }
     out.push_back(std::move(s7));
   }

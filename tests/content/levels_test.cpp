@@ -11,7 +11,9 @@
 #include "engine/sharedvalues.h"
 #include "levelcheck.h"
 #include "levelwriter.h"
+#include "models/build.h"
 #include "tempfolder.h"
+#include "world/unit1.h"
 
 namespace {
 
@@ -80,6 +82,24 @@ TEST_F(BuiltInLevels, EveryFileReadsBackSoundAndSolvable) {
       EXPECT_TRUE(r.Faults.empty()) << "level " << n + 1 << ":" << faults;
     }
   }
+}
+
+// The camera keeps the player in view on the written levels, read as the game reads them,
+// with the bounds of the models the generator built.
+TEST_F(BuiltInLevels, TheCameraSeesThePlayerAlmostEverywhere) {
+  std::vector<LevelData> levels(LevelCount);
+  for (int n = 1; n <= LevelCount; ++n) {
+    std::string reason;
+    ASSERT_TRUE(ReadLevelFile(File(n), levels[size_t(n - 1)], reason)) << reason;
+  }
+  const ViewSummary view = CheckAllViews(levels, BuiltModelBoxes());
+  std::string faults;
+  for (auto& f : view.Faults) faults += "\n  " + f;
+  EXPECT_TRUE(view.Faults.empty()) << faults;
+  EXPECT_GT(view.Walkable, 5000);
+  EXPECT_LE(view.Hidden, MaxHiddenShare * view.Walkable);
+  ASSERT_EQ(view.Lines.size(), 9u);  // eight areas and the set
+  EXPECT_EQ(view.Lines[0].rfind("Area 1: Lost Valley: ", 0), 0u) << view.Lines[0];
 }
 
 TEST(OfficialLevelIds, DistinctAndWellFormed) {
@@ -250,6 +270,96 @@ TEST(LevelChecker, SoundnessFaults) {
       all += f + "\n";
     EXPECT_NE(all.find(c.fault), std::string::npos) << c.what << ": " << all;
   }
+}
+
+// Boxes standing in for the built models: floors are slabs below 0, items small; walls and
+// pillars of the heights a case asks for; wall decorations reach up to decoTop.
+ModelBoxes Boxes(double wall, double pillar, double pillarHalf, double decoTop) {
+  ModelBoxes b;
+  for (const tmanifestmodel& m : ManifestModels) {
+    const std::string f = m.File;
+    ModelBox box{{-0.5, -0.5, -0.5}, {0.5, 0, 0.5}};
+    if (f.rfind("seina", 0) == 0) box = {{-0.5, 0, -0.5}, {0.5, wall, 0.5}};
+    if (f.rfind("pylvas", 0) == 0 || f.rfind("patsas", 0) == 0)
+      box = {{-pillarHalf, 0, -pillarHalf}, {pillarHalf, pillar, pillarHalf}};
+    if (f.rfind("koriste", 0) == 0 && f.find("s.exp") != std::string::npos)
+      box = {{-0.55, 0.3, -0.55}, {0.55, decoTop, 0.55}};
+    if (f.rfind("potion", 0) == 0 || f.rfind("treasure", 0) == 0)
+      box = {{-0.15, 0, -0.1}, {0.15, 0.3, 0.1}};
+    b[f] = box;
+  }
+  return b;
+}
+
+TEST(LevelView, CellsHiddenFromTheCamera) {
+  struct Case {
+    const char* what;
+    const char* legend;
+    const char* map;
+    double wall, pillar, pillarHalf, decoTop;
+    int walkable, hidden;
+    const char* fault;  // a cell that must show, hidden; "" for none
+  } cases[] = {
+      // The sight line to the ground at a cell's centre passes the north face of the cell south
+      // of it at 1.5, the cell's middle at 3.0 and the face beyond at 4.5.
+      {"walls below the sight line", "", "#####\n#S.G#\n#...#\n#####\n", 1.4, 1.4, 0.4, 1, 6, 0,
+       ""},
+      {"walls above it hide the row north of them", "", "#####\n#S.G#\n#...#\n#####\n", 1.55, 1.4,
+       0.4, 1, 6, 3, ""},
+      {"a wall north of a cell never hides it", "", "#####\n#S.G#\n#...#\n#...#\n#####\n", 1.55,
+       1.4, 0.4, 1, 9, 3, ""},
+      {"the goal hidden", "", "#####\n#S..#\n#..G#\n#####\n", 2.0, 1.4, 0.4, 1, 6, 3,
+       "the goal hidden"},
+      {"a plate hidden", "a = plate 1\nD = door 1\n", "######\n#S.DG#\n#.a..#\n######\n", 2.0, 1.4,
+       0.4, 1, 7, 4, "a plate hidden"},
+      {"a door shut is a wall", "a = plate 1\nD = door 1\n",
+       "######\n#Sa.G#\n#..D.#\n#....#\n######\n", 2.0, 1.4, 0.4, 1, 11, 5, ""},
+      {"a hidden wall hides once raised", "a = plate 1\nH = hidden 1\n",
+       "######\n#Sa.G#\n#..H.#\n#....#\n######\n", 1.6, 1.4, 0.4, 1, 12, 5, ""},
+      {"an item hidden", "", "#####\n#S.G#\n#..$#\n#####\n", 1.6, 1.4, 0.4, 1, 6, 3,
+       "an item hidden"},
+      {"a teleport hidden", "t = teleport 1\n", "######\n#St.G#\n#...t#\n######\n", 1.6, 1.4, 0.4,
+       1, 8, 4, "a teleport hidden"},
+      {"a zombie's start hidden", "", "#####\n#S.G#\n#.z.#\n#####\n", 1.6, 1.4, 0.4, 1, 6, 3,
+       "a creature's start hidden"},
+      // A pillar's north face stands 0.5 - half inside its cell, where the line is higher.
+      {"a slim pillar clears a height a wall would not", "", "#####\n#S.G#\n#.I.#\n#...#\n#####\n",
+       1.4, 1.8, 0.38, 1, 8, 0, ""},
+      {"a taller pillar does not", "", "#####\n#S.G#\n#.I.#\n#...#\n#####\n", 1.4, 1.9, 0.38, 1, 8,
+       1, ""},
+      {"a decoration on the wall south", "D = wall deco\n", "#####\n#S.G#\n#...#\n##D##\n", 1.4,
+       1.4, 0.4, 1.6, 6, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LevelData l = ParseLevelDescription(
+        std::string("title: T\nintent: test\n") + c.legend + "map:\n" + c.map, 1);
+    const ViewReport r = CheckView(l, Boxes(c.wall, c.pillar, c.pillarHalf, c.decoTop));
+    EXPECT_EQ(r.Walkable, c.walkable);
+    EXPECT_EQ(r.Hidden, c.hidden);
+    std::string all;
+    for (auto& f : r.Faults) all += f + "\n";
+    if (*c.fault)
+      EXPECT_NE(all.find(c.fault), std::string::npos) << all;
+    else
+      EXPECT_TRUE(all.empty()) << all;
+  }
+}
+
+TEST(LevelView, TheSetFailsWhenMoreThanATenthIsHidden) {
+  // Two levels of which 3 of 9 walkable cells are hidden: a third, far more than allowed.
+  const LevelData open =
+      ParseLevelDescription("title: T\nintent: x\nmap:\n#####\n#S.G#\n#...#\n#...#\n#####\n", 1);
+  ViewSummary s = CheckAllViews({open}, Boxes(1.6, 1.4, 0.4, 1));
+  EXPECT_EQ(s.Walkable, 9);
+  EXPECT_EQ(s.Hidden, 3);
+  ASSERT_EQ(s.Faults.size(), 1u);
+  EXPECT_NE(s.Faults[0].find("more than 10 %"), std::string::npos) << s.Faults[0];
+  EXPECT_EQ(s.Lines.back(), "All levels: 3 of 9 walkable cells hidden (33.3 %)");
+  EXPECT_TRUE(CheckAllViews({open}, Boxes(1.4, 1.4, 0.4, 1)).Faults.empty());
+  ModelBoxes missing = Boxes(1.4, 1.4, 0.4, 1);
+  missing.erase("seina2.exp");
+  EXPECT_THROW(CheckView(open, missing), std::runtime_error);
 }
 
 TEST(LevelChecker, TheBorderMustBeClosed) {

@@ -309,10 +309,10 @@ TEST_F(ManifestTest, ContactSheets) {
       for (auto [m, p] : live)
         if (m == i) pose = p;
       float size = 1.6f, cy = 0.3f;
-      if (i >= ModelWall && i < ModelWall + 12) size = 2.6f, cy = 1.0f;
+      if (i >= ModelWall && i < ModelWall + 12) size = 2.2f, cy = 0.7f;
       if (o->Skinned && o->BoneCount > 1) size = 2.6f, cy = 1.0f;
-      if (i >= ModelPillar && i < ModelPillar + 5) size = 2.6f, cy = 1.0f;
-      if (i >= ModelDecoS && i < ModelDecoS + 7) size = 2.6f, cy = 1.2f;
+      if (i >= ModelPillar && i < ModelPillar + 5) size = 2.2f, cy = 0.7f;
+      if (i >= ModelDecoS && i < ModelDecoS + 7) size = 2.2f, cy = 0.8f;
       if (i == ModelShell || i == ModelBlood || i == ModelShot || i == ModelFlame)
         size = 0.7f, cy = 0;
       if (i >= ModelWeapon[1] && i <= ModelWeapon[3]) size = 1.0f, cy = 0;
@@ -506,6 +506,99 @@ TEST_F(ManifestTest, AreaScenesFromTheGameCamera) {
   fs::path out = fs::path(GameDir()).parent_path() / "contact";
   fs::create_directories(out);
   content::WritePng(sheet, (out / "scenes-1024.png").string());
+}
+
+// The game's camera keeps the hero in view over everything that stands on a solid cell
+// directly south of him (every wall, pillar, trap and wall decoration), with the hero at the
+// centre of the cell north of it and as close to its face as walking brings him (0.39),
+// facing either way: the ground under him is seen (the pixel there shows his floor or himself,
+// as without the model), and nothing but toes or heels tucked against the wall's edge is
+// hidden. The level's cells are drawn before him, as in the game.
+TEST_F(ManifestTest, TheHeroStaysInViewNorthOfEverySolidCell) {
+  Load(GameDir(), "gfx1024\\");
+  Close();
+  Open(640, 480);
+  LoadManifest(*Graphics, *Sprites, *Audio, Label);
+  IDirect3DDevice8* dev = Graphics->Device;
+  auto draw = [&](int m, float x, float y, float z) {
+    Objects3D->Items[size_t(m)]->Draw(false, x, y, z, 0, 0, 0, 1);
+  };
+  struct solid {
+    std::string what;
+    std::function<void()> draw;
+  };
+  std::vector<solid> solids;
+  for (int v = 0; v < 12; ++v)
+    solids.push_back({"wall " + std::to_string(v), [=] { draw(ModelWall + v, 0, 0, 0); }});
+  auto onFloor = [=](int m) {
+    return [=] {
+      draw(FloorModel, 0, 0, 0);
+      draw(m, 0, 0, 0);
+    };
+  };
+  for (int v = 0; v < 5; ++v)
+    solids.push_back({"pillar " + std::to_string(v), onFloor(ModelPillar + v)});
+  solids.push_back({"arrow trap", onFloor(ModelArrowTrap)});
+  solids.push_back({"rock trap", onFloor(ModelRockTrap)});
+  for (int v = 0; v < 7; ++v)
+    solids.push_back({"wall decoration " + std::to_string(v), [=] {
+                        draw(ModelWall, 0, 0, 0);
+                        Translucent(dev, true);
+                        draw(ModelDecoS + v, 0, 0, 0);
+                        Translucent(dev, false);
+                      }});
+  t3dobject* hero = Objects3D->Items[size_t(ModelPlayer)];
+  auto camera = [&](float heroZ, D3DXVECTOR3 p) {  // the pixel showing world point p
+    D3DXVECTOR3 eye(0, 9, heroZ - 3), at(0, 0, heroZ), up(0, 1, 0), out;
+    D3DXMATRIX view, proj, both;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&proj, 0.785398f, 1.0f, 5, 25);
+    D3DXMatrixMultiply(&both, &view, &proj);
+    D3DXVec3TransformCoord(&out, &p, &both);
+    return size_t(int((1 - out.y) / 2 * Height)) * Width + size_t(int((out.x + 1) / 2 * Width));
+  };
+  auto scene = [&](float heroZ, int facing, const std::function<void()>& cells, bool withHero) {
+    // Standing, the lower sole on the ground, as the game places him.
+    const float ry = float((facing - 5) * std::numbers::pi / 4);
+    hero->SetPose(4);
+    hero->PoseSkeleton(false, 0, 0, 0, 0, ry, 0, 1);
+    float x, y16, y20, z;
+    hero->BonePosition(16, x, y16, z);
+    hero->BonePosition(20, x, y20, z);
+    Frame(0x000000, [&] {
+      Graphics->BeginScene(1.0f, 1.0f);
+      Graphics->SetCamera(0, 9, heroZ - 3, 0, 0, heroZ, 5, 25);
+      Graphics->SetDirectionalLight(0, 0.4f, -1.0f, 0.6f, 255, 250, 235);
+      Graphics->SetAmbient(96, 96, 96);
+      draw(FloorModel, 0, 0, 1);  // his cell
+      if (cells) cells();
+      if (withHero) hero->Draw(false, 0, -std::min(y16, y20), heroZ, 0, ry, 0, 1);
+    });
+    return Pixels;
+  };
+  const float northFace = 0.5f;
+  for (float gap : {0.5f, 0.39f})
+    for (int facing : {1, 5}) {
+      const float heroZ = northFace + gap;
+      const std::vector<uint32_t> floor = scene(heroZ, facing, nullptr, false),
+                                  alone = scene(heroZ, facing, nullptr, true);
+      auto same = [](uint32_t a, uint32_t b) { return (a & 0xFFFFFF) == (b & 0xFFFFFF); };
+      int heroPixels = 0;
+      for (size_t i = 0; i < alone.size(); ++i) heroPixels += !same(alone[i], floor[i]);
+      ASSERT_GT(heroPixels, 1000) << "the hero is too small to judge";
+      const size_t under = camera(heroZ, {0, 0, heroZ});
+      for (const solid& s : solids) {
+        SCOPED_TRACE(s.what + ", hero " + std::to_string(gap) + " from its face, facing " +
+                     std::to_string(facing));
+        const std::vector<uint32_t> with = scene(heroZ, facing, s.draw, true);
+        EXPECT_TRUE(same(with[under], alone[under])) << "the ground under him is hidden";
+        int hidden = 0;
+        for (size_t i = 0; i < alone.size(); ++i)
+          hidden += !same(alone[i], floor[i]) && !same(with[i], alone[i]);
+        EXPECT_LE(hidden, heroPixels / 10)
+            << hidden << " of " << heroPixels << " hero pixels hidden";
+      }
+    }
 }
 
 TEST_F(ManifestTest, LabelsStandBeforeTheLoadingStepsTheyCover) {
