@@ -390,7 +390,7 @@ static void ChooseLevel(screenpaint& sp) {
   }
   PaintFret(cr, mx + 6, my + mh - 22, mw - 12, 14, Hex(0x7A4A20));
   PaintVignette(cr, W, H, 0.6);
-  CalmTextRegions(cv, "chooselevel.jpg", 0.3);
+  CalmTextRegions(cv, "chooselevel.jpg", 0.15);  // the parchment needs less
   Caption(sp, "The Road to the Kings' Heritage", 20);
 }
 
