@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <stdexcept>
@@ -558,6 +559,56 @@ static void PadCanvas(canvas& cv) {
   cairo_surface_mark_dirty(cv.Surface);
 }
 
+double Busyness(const rgbaimage& img, const picrect& r) {
+  auto lum = [&](int x, int y) {
+    const uint8_t* p = img.At(x, y);
+    return (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0;
+  };
+  double sum = 0;
+  int n = 0;
+  for (int y = std::max(0, int(r.Y0)); y < std::min(ScreenPictureHeight - 1, int(r.Y1)); ++y)
+    for (int x = std::max(0, int(r.X0)); x < std::min(ScreenPictureWidth - 1, int(r.X1)); ++x) {
+      const double l = lum(x, y);
+      sum += std::abs(lum(x + 1, y) - l) + std::abs(lum(x, y + 1) - l);
+      ++n;
+    }
+  return n ? sum / n : 0;
+}
+
+std::vector<std::string> RestlessTextRegions(const std::string& picture,
+                                             const std::vector<textregion>& regions,
+                                             const rgbaimage& img) {
+  std::vector<std::string> faults;
+  for (const textregion& r : regions) {
+    const bool panel = r.Group == "menu rows" || r.Group == "item picture";
+    double lum = 0;
+    int n = 0;
+    for (int y = std::max(0, int(r.Rect.Y0)); y < std::min(ScreenPictureHeight, int(r.Rect.Y1));
+         ++y)
+      for (int x = std::max(0, int(r.Rect.X0)); x < std::min(ScreenPictureWidth, int(r.Rect.X1));
+           ++x) {
+        const uint8_t* p = img.At(x, y);
+        lum += (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0;
+        ++n;
+      }
+    lum = n ? lum / n : 0;
+    const double busy = Busyness(img, r.Rect);
+    char line[200];
+    if (busy > (panel ? kBusyUnderPanel : kBusyUnderText)) {
+      std::snprintf(line, sizeof line, "%s: the %s lie on busy detail (%.4f, at most %.4f)",
+                    picture.c_str(), r.Group.c_str(), busy,
+                    panel ? kBusyUnderPanel : kBusyUnderText);
+      faults.push_back(line);
+    }
+    if (!panel && lum > kBrightUnderText) {
+      std::snprintf(line, sizeof line, "%s: the %s lie on a bright part (%.3f, at most %.3f)",
+                    picture.c_str(), r.Group.c_str(), lum, kBrightUnderText);
+      faults.push_back(line);
+    }
+  }
+  return faults;
+}
+
 void WriteScreens(const std::string& dir,
                   std::map<std::string, std::vector<paintedcaption>>* captions) {
   struct {
@@ -579,6 +630,8 @@ void WriteScreens(const std::string& dir,
       s.paint(sp);
       cairo_restore(cv.Cr);
       std::vector<std::string> faults = CaptionsOverTexts(s.file, Regions.at(s.file), sp.Captions);
+      for (std::string& f : RestlessTextRegions(s.file, Regions.at(s.file), ToRgba(cv.Surface)))
+        faults.push_back(f);
       if (!faults.empty()) {
         std::string all = "screen picture:";
         for (const std::string& f : faults) all += "\n  " + f;

@@ -475,3 +475,41 @@ TEST(PicturesTest, ScreenContactSheetsDrawTheTextsWithTheGamesRoutines) {
   EXPECT_EQ(FontSprites, nullptr);
   fs::remove_all(contact);
 }
+
+TEST(PicturesTest, TextRegionsMustStayCalmAndDark) {
+  const std::vector<textregion> regions = TextRegions("mainmenu.jpg");
+  auto picture = [](auto colourAt) {
+    rgbaimage img;
+    img.Width = ScreenPictureWidth;
+    img.Height = ScreenPictureHeight;
+    img.Pixels.resize(size_t(img.Width) * img.Height * 4);
+    for (int y = 0; y < img.Height; ++y)
+      for (int x = 0; x < img.Width; ++x) {
+        const uint8_t v = colourAt(x, y);
+        uint8_t* p = &img.Pixels[(size_t(y) * img.Width + x) * 4];
+        p[0] = p[1] = p[2] = v;
+        p[3] = 255;
+      }
+    return img;
+  };
+  struct {
+    const char* what;
+    rgbaimage img;
+    const char* fault;  // a word the fault names, or nothing
+  } cases[] = {
+      {"a dark sky", picture([](int, int y) { return uint8_t(40 + y / 10); }), nullptr},
+      {"stripes under the lists",
+       picture([](int x, int y) { return uint8_t(x < 300 && y < 300 && (x / 2) % 2 ? 120 : 60); }),
+       "busy"},
+      {"a bright glare", picture([](int, int) { return uint8_t(230); }), "bright"},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> faults = RestlessTextRegions("mainmenu.jpg", regions, c.img);
+    if (!c.fault) {
+      EXPECT_EQ(faults, std::vector<std::string>{}) << c.what;
+    } else {
+      ASSERT_FALSE(faults.empty()) << c.what;
+      EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    }
+  }
+}
