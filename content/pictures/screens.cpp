@@ -390,8 +390,28 @@ static void ChooseLevel(screenpaint& sp) {
     cairo_fill(cr);
   }
   PaintFret(cr, mx + 6, my + mh - 22, mw - 12, 14, Hex(0x7A4A20));
+  // The map's legend: a dark leather card under the fastest times, its gilt edge outside them.
+  for (const textregion& r : Regions.at("chooselevel.jpg")) {
+    if (r.Group != "fastest times") continue;
+    const double x0 = r.Rect.X0 - 12, y0 = r.Rect.Y0 - 10, x1 = r.Rect.X1 + 12, y1 = r.Rect.Y1 + 10;
+    cairo_rectangle(cr, x0 + 5, y0 + 6, x1 - x0, y1 - y0);
+    SetColour(cr, {0, 0, 0}, 0.35);
+    cairo_fill(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_pattern_t* lg = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgb(lg, 0, 0.30, 0.19, 0.11);
+    cairo_pattern_add_color_stop_rgb(lg, 1, 0.22, 0.13, 0.07);
+    cairo_set_source(cr, lg);
+    cairo_fill(cr);
+    cairo_pattern_destroy(lg);
+    AddGrain(cv.Surface, int(x0), int(y0), int(x1 - x0), int(y1 - y0), 0.12, 93, 3.0);
+    cairo_rectangle(cr, x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6);
+    SetColour(cr, Hex(0xC89A40), 0.9);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+  }
   PaintVignette(cr, W, H, 0.6);
-  CalmTextRegions(cv, "chooselevel.jpg", 0.15);  // the parchment needs less
+  CalmTextRegions(cv, "chooselevel.jpg", 0.1);
   Caption(sp, "The Road to the Kings' Heritage", 20);
 }
 
