@@ -4,6 +4,7 @@
 #include "font.h"
 #include "generator.h"
 #include "screens.h"
+#include "screensheet.h"
 #include "story.h"
 
 namespace content {
@@ -12,8 +13,10 @@ static void GeneratePictures(const std::string& gameDir) {
   std::string dir = gameDir + "/gfx";
   std::filesystem::create_directories(dir);
   WriteFontPicture(dir + "/testfont.png");
-  WriteScreens(dir);
+  std::map<std::string, std::vector<paintedcaption>> captions;
+  WriteScreens(dir, &captions);
   WriteStoryPages(dir);
+  WriteScreenContactSheets(gameDir, captions);
 }
 TARNWICK_GENERATOR("gfx", GeneratePictures);
 

@@ -8,12 +8,17 @@
 #include <set>
 #include <string>
 
+#include "engine/object3d.h"
+#include "engine/settings.h"
+#include "engine/text.h"
 #include "generator.h"
 #include "pictures/atlas.h"
 #include "pictures/canvas.h"
 #include "pictures/font.h"
 #include "pictures/manual.h"
 #include "pictures/screens.h"
+#include "pictures/screensheet.h"
+#include "pictures/screentexts.h"
 #include "pictures/story.h"
 
 namespace fs = std::filesystem;
@@ -357,4 +362,154 @@ TEST(PicturesTest, TwoRunsWriteIdenticalFiles) {
   }
   EXPECT_EQ(files, 7 + 1 + 4 + 1 + 1);
   fs::remove_all(again);
+}
+
+TEST(PicturesTest, EveryGlyphIsWholeAndLookAlikesDiffer) {
+  rgbaimage img = ReadImage(GameDir({part::Font}) + "/gfx/testfont.png");
+  ASSERT_EQ(img.Width, FontPictureWidth);
+  EXPECT_EQ(GlyphsOutsideTheirBoxes(), std::vector<std::string>{});
+  EXPECT_EQ(LookAlikesTooClose(img), std::vector<std::string>{});
+  auto lastInkRow = [&](const rgbaimage& font, char c) {
+    const tglyphrect& b = FontGlyphs[c - 32];
+    for (int y = b.Height - 1; y >= 0; --y)
+      for (int x = 0; x < b.Width; ++x)
+        if (font.At(b.Left + x, b.Top + y)[3] > 64) return y;
+    return -1;
+  };
+  // The tail of Q and the hook of J reach under the baseline, inside their boxes.
+  const int base = lastInkRow(img, 'O');
+  EXPECT_GE(lastInkRow(img, 'Q'), base + 2);
+  EXPECT_GE(lastInkRow(img, 'J'), base + 2);
+
+  // The check catches glyphs that look alike: each case copies one glyph's box over another's.
+  struct {
+    char from, to;
+  } copies[] = {{'O', 'Q'}, {'I', 'J'}, {'L', '1'}};
+  for (auto& c : copies) {
+    rgbaimage fake = img;
+    const tglyphrect& s = FontGlyphs[c.from - 32];
+    const tglyphrect& d = FontGlyphs[c.to - 32];
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x)
+        for (int k = 0; k < 4; ++k)
+          fake.Pixels[(size_t(d.Top + y) * fake.Width + d.Left + x) * 4 + k] =
+              x < s.Width && y < s.Height ? img.At(s.Left + x, s.Top + y)[k] : 0;
+    std::vector<std::string> faults = LookAlikesTooClose(fake);
+    ASSERT_FALSE(faults.empty()) << c.from << " over " << c.to;
+    EXPECT_NE(faults[0].find(std::string("'") + c.to + "'"), std::string::npos) << faults[0];
+  }
+}
+
+TEST(PicturesTest, TextRegionsCoverWhereTheScreensDrawTheirTexts) {
+  // Points of a picture (800 x 450) where a screen draws a text: layout (x, y) of 1600 x 1200
+  // falls on the picture at (x / 2, y / 2 - 75); pixel-placed rows move with the display mode.
+  struct {
+    const char* picture;
+    const char* group;
+    double x, y;
+  } cases[] = {
+      {"mainmenu.jpg", "top-10 lists", 52, 27},           // "TOP 10 SCORE" at (100, 200)
+      {"mainmenu.jpg", "top-10 lists", 230, 395},         // the money list's last value
+      {"mainmenu.jpg", "credits", 440, 60},               // credit lines may run up to the panel
+      {"mainmenu.jpg", "menu rows", 790, 350},            // the setup screen's fourteen rows
+      {"mainmenu.jpg", "loading", 80, 220},               // "Loading" at pixel (100, H / 2 - 10)
+      {"choosecharacter.jpg", "status panel", 120, 200},  // the last rounds line
+      {"shopping.jpg", "item picture", 300, 100},
+      {"chooselevel.jpg", "fastest times", 280, 120},
+      {"completed.jpg", "reward lines", 400, 33},  // the reward line at (280, 215), size 1.5
+      {"escape.jpg", "fastest times", 690, 80},    // a time at (1250, 215 + 3 x 30)
+      {"funeral.jpg", "leave", 315, 378},          // "Main Menu" on a 640 x 480 screen
+      {"funeral.jpg", "leave", 128, 287},          // ... and on a 1600 x 1200 one
+  };
+  for (auto& c : cases) {
+    bool found = false;
+    for (const textregion& r : TextRegions(c.picture))
+      if (r.Group == c.group && c.x >= r.Rect.X0 && c.x <= r.Rect.X1 && c.y >= r.Rect.Y0 &&
+          c.y <= r.Rect.Y1)
+        found = true;
+    EXPECT_TRUE(found) << c.picture << " " << c.group << " at " << c.x << "," << c.y;
+  }
+  // The menu panel starts at ScaleX(885): nothing of it lies left of x 442.
+  for (const textregion& r : TextRegions("mainmenu.jpg"))
+    if (r.Group == "menu rows") EXPECT_NEAR(r.Rect.X0, 442.5, 1.0);
+  // Working the regions out leaves the game's layout globals as they were.
+  EXPECT_EQ(ScreenWidth, 1024);
+  EXPECT_EQ(FontSprites, nullptr);
+}
+
+TEST(PicturesTest, ACaptionOverATextRegionIsAFault) {
+  const std::vector<textregion> regions = TextRegions("mainmenu.jpg");
+  struct {
+    picrect rect;
+    bool fault;
+  } cases[] = {
+      {{24, 40, 330, 150}, true},     // where the logo once stood, under the top-10 lists
+      {{600, 60, 780, 100}, true},    // under the menu panel
+      {{520, 370, 780, 445}, false},  // the lower right
+      {{0, 410, 120, 450}, false},    // the lower left, under the last list row
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> faults =
+        CaptionsOverTexts("mainmenu.jpg", regions, {{"logo", c.rect}});
+    EXPECT_EQ(!faults.empty(), c.fault) << c.rect.X0 << "," << c.rect.Y0;
+  }
+}
+
+TEST(PicturesTest, ScreenContactSheetsDrawTheTextsWithTheGamesRoutines) {
+  const std::string dir = GameDir({part::Screens, part::Font});
+  WriteScreenContactSheets(dir, {});
+  const fs::path contact = fs::path(dir).parent_path() / "contact";
+  rgbaimage frame = ReadImage((contact / "screens" / "main-menu-high-scores.png").string());
+  ASSERT_EQ(frame.Width, 1024);
+  ASSERT_EQ(frame.Height, 768);
+  // "TOP 10 SCORE" in 0xF07000 at (ScaleX(100), ScaleY(200)) = (64, 128), size 1.5.
+  int orange = 0;
+  for (int y = 128; y < 148; ++y)
+    for (int x = 64; x < 240; ++x) {
+      const uint8_t* p = frame.At(x, y);
+      orange += std::abs(p[0] - 0xF0) < 40 && std::abs(p[1] - 0x70) < 40 && p[2] < 60;
+    }
+  EXPECT_GT(orange, 200);
+  EXPECT_TRUE(fs::exists(contact / "screens.png"));
+  EXPECT_EQ(SpriteObject, nullptr);
+  EXPECT_EQ(FontSprites, nullptr);
+  fs::remove_all(contact);
+}
+
+TEST(PicturesTest, TextRegionsMustStayCalmAndDark) {
+  const std::vector<textregion> regions = TextRegions("mainmenu.jpg");
+  auto picture = [](auto colourAt) {
+    rgbaimage img;
+    img.Width = ScreenPictureWidth;
+    img.Height = ScreenPictureHeight;
+    img.Pixels.resize(size_t(img.Width) * img.Height * 4);
+    for (int y = 0; y < img.Height; ++y)
+      for (int x = 0; x < img.Width; ++x) {
+        const uint8_t v = colourAt(x, y);
+        uint8_t* p = &img.Pixels[(size_t(y) * img.Width + x) * 4];
+        p[0] = p[1] = p[2] = v;
+        p[3] = 255;
+      }
+    return img;
+  };
+  struct {
+    const char* what;
+    rgbaimage img;
+    const char* fault;  // a word the fault names, or nothing
+  } cases[] = {
+      {"a dark sky", picture([](int, int y) { return uint8_t(40 + y / 10); }), nullptr},
+      {"stripes under the lists",
+       picture([](int x, int y) { return uint8_t(x < 300 && y < 300 && (x / 2) % 2 ? 120 : 60); }),
+       "busy"},
+      {"a bright glare", picture([](int, int) { return uint8_t(230); }), "bright"},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> faults = RestlessTextRegions("mainmenu.jpg", regions, c.img);
+    if (!c.fault) {
+      EXPECT_EQ(faults, std::vector<std::string>{}) << c.what;
+    } else {
+      ASSERT_FALSE(faults.empty()) << c.what;
+      EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    }
+  }
 }

@@ -1,0 +1,193 @@
+#include "screensheet.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "canvas.h"
+#include "engine/object3d.h"
+#include "engine/settings.h"
+#include "engine/text.h"
+#include "screens.h"
+
+namespace content {
+
+namespace {
+
+// A cairo surface of straight RGBA pixels (premultiplied as cairo keeps them).
+cairo_surface_t* ToSurface(const rgbaimage& img) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height);
+  cairo_surface_flush(s);
+  unsigned char* d = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < img.Height; ++y)
+    for (int x = 0; x < img.Width; ++x) {
+      const uint8_t* p = img.At(x, y);
+      const uint32_t a = p[3];
+      const uint32_t r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;
+      reinterpret_cast<uint32_t*>(d + y * stride)[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+// The sprite object the text routines draw through, drawing on a cairo context instead of the
+// device: the source rectangle of Source, scaled about its top-left corner, moved to the
+// translation, its texels multiplied by the colour and blended by their alpha, read with a
+// linear filter as the device's sprites are.
+class cairosprite final : public ID3DXSprite {
+ public:
+  cairo_t* Cr = nullptr;
+  cairo_surface_t* Source = nullptr;
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }  // lives on the stack
+  HRESULT Begin() override { return D3D_OK; }
+  HRESULT End() override { return D3D_OK; }
+  HRESULT Draw(IDirect3DTexture8*, const RECT* src, const D3DXVECTOR2* scaling, const D3DXVECTOR2*,
+               float, const D3DXVECTOR2* translation, D3DCOLOR color) override {
+    if (!Cr || !Source || !src) return D3D_OK;
+    const double sx = scaling ? scaling->x : 1.0, sy = scaling ? scaling->y : 1.0;
+    const double x = translation ? translation->x : 0.0, y = translation ? translation->y : 0.0;
+    const double w = (src->right - src->left) * sx, h = (src->bottom - src->top) * sy;
+    cairo_save(Cr);
+    cairo_rectangle(Cr, x, y, w, h);
+    cairo_clip(Cr);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(Source);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, src->left, src->top);
+    cairo_matrix_scale(&m, 1 / sx, 1 / sy);
+    cairo_matrix_translate(&m, -x, -y);
+    cairo_pattern_set_matrix(p, &m);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+    cairo_set_source_rgba(Cr, ((color >> 16) & 255) / 255.0, ((color >> 8) & 255) / 255.0,
+                          (color & 255) / 255.0, (color >> 24) / 255.0);
+    cairo_mask(Cr, p);  // the font is white: its alpha is all that tints
+    cairo_pattern_destroy(p);
+    cairo_restore(Cr);
+    return D3D_OK;
+  }
+
+ private:
+  ULONG refs_ = 1;
+};
+
+// "main menu, high scores" -> "main-menu-high-scores".
+std::string FileName(const std::string& frame) {
+  std::string s;
+  for (char c : frame) {
+    if (c != ' ' && c != ',')
+      s += c;
+    else if (!s.empty() && s.back() != '-')
+      s += '-';
+  }
+  return s;
+}
+
+// One frame as the screen draws it at the current display mode.
+void DrawFrame(cairo_t* cr, cairosprite& sprite, cairo_surface_t* picture, cairo_surface_t* font,
+               const screenframe& f) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  // The picture with its letterbox, then the panels (black patches at alpha 112).
+  const double top = std::nearbyint(ScreenHeight * 75 / 600.0);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, top, ScreenWidth, ScreenHeight * 450 / 600.0);
+  cairo_clip(cr);
+  cairo_translate(cr, 0, top);
+  cairo_scale(cr, ScreenWidth / 800.0, ScreenHeight / 600.0);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  for (const screenbox& b : f.Boxes) {
+    if (b.Kind == screenbox::Room) continue;
+    cairo_rectangle(cr, b.X0, b.Y0, b.X1 - b.X0, b.Y1 - b.Y0);
+    if (b.Kind == screenbox::Panel)
+      cairo_set_source_rgba(cr, 0, 0, 0, 112 / 255.0);
+    else
+      cairo_set_source_rgba(cr, 0.55, 0.5, 0.4, 1);  // where the shop draws the item's picture
+    cairo_fill(cr);
+  }
+  sprite.Cr = cr;
+  sprite.Source = font;
+  for (const screentext& t : f.Texts) {
+    if (t.Outlined)
+      DrawOutlinedText(t.X, t.Y, t.Text, 255, t.Colour, FontBase, false, t.Size, 0x000000);
+    else
+      DrawText(t.X, t.Y, t.Text, 255, t.Colour, FontBase, false, t.Size);
+  }
+  sprite.Cr = nullptr;
+}
+
+}  // namespace
+
+void WriteScreenContactSheets(const std::string& gameDir,
+                              const std::map<std::string, std::vector<paintedcaption>>& captions) {
+  namespace fs = std::filesystem;
+  const fs::path out = fs::path(gameDir).parent_path() / "contact";
+  fs::create_directories(out / "screens");
+  rgbaimage fontImg = ReadImage(gameDir + "/gfx/testfont.png");
+  if (fontImg.Width == 0) return;
+  cairo_surface_t* font = ToSurface(fontImg);
+  std::map<std::string, cairo_surface_t*> pictures;
+  auto picture = [&](const std::string& file) {
+    if (!pictures.count(file)) pictures[file] = ToSurface(ReadImage(gameDir + "/gfx/" + file));
+    return pictures[file];
+  };
+
+  {
+    // The text routines draw through the sprite object; ours goes in for these frames only.
+    displaymode mode(1024, 768);
+    cairosprite sprite;
+    ID3DXSprite* before = SpriteObject;
+    SpriteObject = &sprite;
+    for (const screenframe& f : ScreenFrames()) {
+      canvas cv(1024, 768);
+      DrawFrame(cv.Cr, sprite, picture(f.Picture), font, f);
+      WritePng(cv.Surface, (out / "screens" / (FileName(f.Name) + ".png")).string());
+    }
+    SpriteObject = before;
+  }
+
+  // The overview: each picture with its text regions (cyan) and painted captions (red).
+  const char* files[7] = {"mainmenu.jpg",  "choosecharacter.jpg", "shopping.jpg", "chooselevel.jpg",
+                          "completed.jpg", "escape.jpg",          "funeral.jpg"};
+  canvas sheet(2 * 820 + 20, 4 * 490 + 20);
+  cairo_t* cr = sheet.Cr;
+  cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
+  cairo_paint(cr);
+  for (int i = 0; i < 7; ++i) {
+    const double ox = 20 + (i % 2) * 820, oy = 20 + (i / 2) * 490;
+    cairo_save(cr);
+    cairo_translate(cr, ox, oy);
+    cairo_rectangle(cr, 0, 0, 800, 450);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, picture(files[i]), 0, 0);
+    cairo_paint(cr);
+    cairo_set_line_width(cr, 2);
+    for (const textregion& r : TextRegions(files[i])) {
+      cairo_rectangle(cr, r.Rect.X0, r.Rect.Y0, r.Rect.X1 - r.Rect.X0, r.Rect.Y1 - r.Rect.Y0);
+      cairo_set_source_rgba(cr, 0.2, 0.9, 1.0, 0.9);
+      cairo_stroke(cr);
+      SelectFont(cr, "DejaVu Sans", true, 11);
+      cairo_move_to(cr, r.Rect.X0 + 3, r.Rect.Y0 + 13);
+      cairo_show_text(cr, r.Group.c_str());
+    }
+    auto it = captions.find(files[i]);
+    if (it != captions.end())
+      for (const paintedcaption& c : it->second) {
+        cairo_rectangle(cr, c.Rect.X0, c.Rect.Y0, c.Rect.X1 - c.Rect.X0, c.Rect.Y1 - c.Rect.Y0);
+        cairo_set_source_rgba(cr, 1.0, 0.2, 0.2, 0.95);
+        cairo_stroke(cr);
+      }
+    cairo_restore(cr);
+    SelectFont(cr, "DejaVu Sans", true, 13);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, ox, oy + 450 + 16);
+    cairo_show_text(cr, files[i]);
+  }
+  WritePng(sheet.Surface, (out / "screens.png").string());
+  for (auto& [name, s] : pictures) cairo_surface_destroy(s);
+  cairo_surface_destroy(font);
+}
+
+}  // namespace content
