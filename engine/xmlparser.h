@@ -43,9 +43,9 @@ class tnode {
 extern std::string ParseBuffer;
 
 // What one parse may build, far above what any file of the game needs (a level file, the
-// largest, holds about 20,000 elements at most 4 deep below the root; a full player file about
-// a thousand, 5 deep), so that no file can make its tree outgrow memory: a node costs a hundred
-// bytes and more for as little as three bytes of text.
+// largest, holds about 20,000 elements, a full player file about a thousand, both at most 5
+// deep below the root), so that no file can make its tree outgrow memory: a node costs a
+// hundred bytes and more for as little as three bytes of text.
 constexpr int32_t MaxParseDepth = 256;
 constexpr int32_t MaxParseNodes = 500000;
 // The most a level file is read to (the largest built-in one is about 165 KB).
