@@ -401,7 +401,9 @@ TEST_F(PlayersTest, ADamagedFileIsSetAsideBeforeTheFirstSaveOverIt) {
     SavePlayers();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
     EXPECT_EQ(ReadBytes(Temp / kFile), saved) << c.what;
-    if (c.damaged) EXPECT_EQ(ReadBytes(Temp / "players.dat.damaged"), before) << c.what;
+    if (c.damaged) {
+      EXPECT_EQ(ReadBytes(Temp / "players.dat.damaged"), before) << c.what;
+    }
   }
   // The first case left the slots as the reading has them: slot 1 whole, slot 2 its name and Id.
   ResetPlayers();
