@@ -73,7 +73,8 @@ int main() {
     WriteLevel(path, cells);
     size_t nodes = 0;
     double parse = MedianMs(runs, [&] {
-      tnode* root = LoadHeaderAndScrambled(path);
+      // The larger sizes go past the level-file cap; linearity is measured all the same.
+      tnode* root = LoadHeaderAndScrambled(path, size_t(64) << 20);
       if (!root) std::abort();
       nodes = 1 + 3 + 1 + size_t(cells) * 8;
       tnode::FreeTree(root);

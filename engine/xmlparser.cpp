@@ -68,7 +68,10 @@ int64_t tnode::AsInt64() const {
 
 void tnode::FreeTree(tnode* node) { delete node; }
 
-tnode* Parse() {
+namespace {
+// Parse with its limits; refusal names the limit a document went past (nullptr when none).
+tnode* ParseWithin(const char*& refusal) {
+  refusal = nullptr;
   tnode* root = new tnode("Root", "", nullptr);
   tnode* current = root;
   ParseBuffer.push_back('\0');
@@ -81,6 +84,7 @@ tnode* Parse() {
     return at < limit ? at : std::string::npos;
   };
   size_t a = 0;  // 0-based; the text ends before len - 1, the appended NUL
+  int32_t depth = 0, nodes = 0;
   bool ok = true;
   while (ok && ((len >= 2 && a < len - 2) || current != root)) {
     ok = false;
@@ -91,14 +95,25 @@ tnode* Parse() {
     if (b[p + 1] == '/') {
       if (current == root) break;  // a closing tag with no open element
       current = current->Parent;
+      --depth;
       a = q;
     } else {
       size_t n = find('<', q + 1);
       if (n == std::string::npos) break;
+      if (depth == MaxParseDepth) {
+        refusal = "elements nested too deep";
+        break;
+      }
+      if (nodes == MaxParseNodes) {
+        refusal = "too many elements";
+        break;
+      }
       tnode* child =
           new tnode(std::string(b, p + 1, q - p - 1), std::string(b, q + 1, n - q - 1), current);
       current->Children.push_back(child);
       current = child;
+      ++depth;
+      ++nodes;
       a = n;
     }
     ok = true;
@@ -110,33 +125,54 @@ tnode* Parse() {
   return root;
 }
 
-tnode* LoadPlain(const std::string& filename) {
-  ParseBuffer.clear();
-  TTextReader f(filename);
-  while (!f.Eof()) ParseBuffer += f.ReadLine();
-  return Parse();
+// Parses ParseBuffer for a loader: a document beyond the limits is a file that cannot be read.
+tnode* ParseFile(const std::string& filename) {
+  const char* refusal = nullptr;
+  tnode* root = ParseWithin(refusal);
+  if (refusal) throw EInOutError("Cannot read " + filename + ": " + refusal, EFBIG);
+  return root;
+}
+}  // namespace
+
+tnode* Parse() {
+  const char* refusal = nullptr;
+  return ParseWithin(refusal);
 }
 
-tnode* LoadScrambled(const std::string& filename) {
+tnode* LoadPlain(const std::string& filename, size_t maxBytes) {
   ParseBuffer.clear();
-  TTextReader f(filename);
-  std::string line = f.ReadLine();
+  {
+    TTextReader f(filename, maxBytes);
+    while (!f.Eof()) ParseBuffer += f.ReadLine();
+  }
+  return ParseFile(filename);
+}
+
+tnode* LoadScrambled(const std::string& filename, size_t maxBytes) {
+  ParseBuffer.clear();
+  std::string line = TTextReader(filename, maxBytes).ReadLine();
   Unscramble(line);
+  // Room for the NUL the parser appends, so that a large text is not copied once more.
   ParseBuffer.reserve(line.size() + 1);
   ParseBuffer += line;
-  return Parse();
+  line = std::string();
+  return ParseFile(filename);
 }
 
-tnode* LoadHeaderAndScrambled(const std::string& filename) {
+tnode* LoadHeaderAndScrambled(const std::string& filename, size_t maxBytes) {
   ParseBuffer.clear();
-  TTextReader f(filename);
-  std::string header = f.ReadLine();
-  std::string body = f.ReadLine();
+  std::string header, body;
+  {
+    TTextReader f(filename, maxBytes);
+    header = f.ReadLine();
+    body = f.ReadLine();
+  }
   Unscramble(body);
   ParseBuffer = std::move(header);
   ParseBuffer.reserve(ParseBuffer.size() + body.size() + 1);
   ParseBuffer += body;
-  return Parse();
+  body = std::string();
+  return ParseFile(filename);
 }
 
 void SaveScrambled(const std::string& filename, const std::string& text) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/files.h"
+
 // One element of a document. A node owns its children; the root of a parsed document is
 // named "Root" and has no parent.
 class tnode {
@@ -40,17 +42,28 @@ class tnode {
 // Working text of the parser: the loaders put the document here; Parse appends a NUL.
 extern std::string ParseBuffer;
 
+// What one parse may build, far above what any file of the game needs (a level file, the
+// largest, holds about 20,000 elements, a full player file about a thousand, both at most 5
+// deep below the root), so that no file can make its tree outgrow memory: a node costs a
+// hundred bytes and more for as little as three bytes of text.
+constexpr int32_t MaxParseDepth = 256;
+constexpr int32_t MaxParseNodes = 500000;
+// The most a level file is read to (the largest built-in one is about 165 KB).
+constexpr size_t LevelFileCap = size_t(4) << 20;
+
 // Parses ParseBuffer. Returns the root of a new tree (the caller frees it), or nullptr when
-// the text is not a well-formed document (whatever was built is freed). Never throws.
+// the text is not a well-formed document or would build more than MaxParseNodes elements or
+// nest them deeper than MaxParseDepth (whatever was built is freed). Never throws.
 tnode* Parse();
-// Every line of the file joined without breaks, parsed. Throws EInOutError when the file
-// cannot be read; nullptr when it does not parse.
-tnode* LoadPlain(const std::string& filename);
+// Every line of the file joined without breaks, parsed. Throws EInOutError naming the file when
+// it cannot be read, holds more than maxBytes, or its document is beyond the parser's limits;
+// nullptr when it does not parse.
+tnode* LoadPlain(const std::string& filename, size_t maxBytes = DefaultReadCap);
 // The first line of the file, unscrambled and parsed. Errors as LoadPlain.
-tnode* LoadScrambled(const std::string& filename);
+tnode* LoadScrambled(const std::string& filename, size_t maxBytes = DefaultReadCap);
 // The first line as it stands followed by the unscrambled second line, parsed; later lines
 // are not read. Errors as LoadPlain.
-tnode* LoadHeaderAndScrambled(const std::string& filename);
+tnode* LoadHeaderAndScrambled(const std::string& filename, size_t maxBytes = LevelFileCap);
 // Replaces the file atomically with text scrambled, then CR LF; the old file survives any
 // failure, which throws EInOutError. text itself is not changed.
 void SaveScrambled(const std::string& filename, const std::string& text);

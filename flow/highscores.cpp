@@ -11,6 +11,10 @@ ttopten ScoreTable;
 ttopten MoneyTable;
 
 namespace {
+// The high-score file that LoadHighScores found could not be read whole; set aside before it
+// is written over.
+bool g_file_damaged = false;
+
 void ResetTable(ttopten& table) {
   for (int r = 1; r <= TopTenRows; ++r) table[size_t(r)] = tscore{"unknown", "", 0};
 }
@@ -87,23 +91,32 @@ void SaveHighScores() {
   WriteTable(s, "Score", ScoreTable);
   WriteTable(s, "Money", MoneyTable);
   s += "</Top>";
-  SaveScrambled(StorageFolder + "highscore.dat", s);
+  const std::string path = StorageFolder + "highscore.dat";
+  if (g_file_damaged) {
+    SetAsideDamaged(path);
+    g_file_damaged = false;
+  }
+  SaveScrambled(path, s);
 }
 
 void LoadHighScores() {
+  g_file_damaged = false;
   const std::string path = StorageFolder + "highscore.dat";
   if (!FileExists(path)) return;
   tnode* root = nullptr;
+  bool whole = false;
   try {
     root = LoadScrambled(path);
     if (root) {
       const tnode* top = NeedChild(root, "Top");
       ReadTable(top, "Score", ScoreTable);
       ReadTable(top, "Money", MoneyTable);
+      whole = true;
     }
   } catch (const EMissingElement&) {
   } catch (const EConvertError&) {
   } catch (const EInOutError&) {
   }
+  g_file_damaged = !whole;
   tnode::FreeTree(root);
 }

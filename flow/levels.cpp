@@ -23,10 +23,10 @@ constexpr size_t MaxIdLength = 64;
 
 const tscore EmptyTime{"NORESULT", "", -1};
 
-std::string HeaderLine(const std::string& path) {
-  TTextReader f(path);
-  return f.ReadLine();
-}
+// The most of a level file's first line that is read: a title and an Id need a few bytes.
+constexpr size_t HeaderLineCap = 64 * 1024;
+
+std::string HeaderLine(const std::string& path) { return ReadFirstLine(path, HeaderLineCap); }
 
 std::string Lower(std::string s) {
   for (char& c : s)

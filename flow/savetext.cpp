@@ -10,7 +10,7 @@ std::string SaveText(const std::string& s) {
   std::string out;
   out.reserve(s.size());
   for (unsigned char c : s)
-    if (c >= 32 && c <= 126 && c != '<' && c != '>') out += char(c);
+    if (c >= 32 && c <= 126 && c != '<') out += char(c);
   return out;
 }
 

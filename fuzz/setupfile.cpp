@@ -9,6 +9,7 @@
 #include "engine/dinput.h"
 #include "engine/settings.h"
 #include "fuzztemp.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/msgbox.h"
 
 namespace {
@@ -38,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int boxes = 0;
   SetMessageBoxHook([](const MessageBoxRecord&) { ++boxes; });
   const std::string file = FuzzFile("setup.xml", data, size);
-  LoadSetup(file);
+  try {
+    LoadSetup(file);
+  } catch (const EInOutError&) {
+    return 0;  // past the parser's limits: the game ends there, naming the file
+  }
   if (!InRange()) abort();
   // Names that the writer has to clean are not expected to come back as they were.
   for (std::string* s : {&ModeText, &AdapterText}) {

@@ -11,6 +11,10 @@ int32_t CurrentPlayer = 1;
 int32_t HighestLevelPassed = 0;
 
 namespace {
+// The player file that LoadPlayers found could not be read whole; set aside before it is
+// written over.
+bool g_file_damaged = false;
+
 // Ends the reading of a file that lacks an element the reader asks for.
 struct MissingElement {};
 
@@ -22,10 +26,10 @@ tnode* Need(const tnode* node, const char* name, int32_t index = 0) {
 
 int32_t Number(const tnode* node, const char* name) { return Low32(Need(node, name)->AsInt64()); }
 
-// A text that can stand between two tags of the scrambled line: no "<" or ">" (they would
-// end the text), and only printable bytes, since a control or high byte can scramble into a
-// line break and cut the file short.
-bool SafeByte(unsigned char c) { return c >= 32 && c <= 126 && c != '<' && c != '>'; }
+// A text that can stand between two tags of the scrambled line: no "<" (it would end the
+// text; a ">" is read as part of it), and only printable bytes, since a control or high byte
+// can scramble into a line break and cut the file short.
+bool SafeByte(unsigned char c) { return c >= 32 && c <= 126 && c != '<'; }
 
 bool IsSafeText(const std::string& s) {
   for (unsigned char c : s)
@@ -106,20 +110,24 @@ void ResetPlayers() {
 }
 
 void LoadPlayers() {
+  g_file_damaged = false;
   std::string path = StorageFolder + "players.dat";
   if (!FileExists(path)) return;
   tnode* root = nullptr;
+  bool whole = false;
   try {
-    root = LoadScrambled(path);
+    root = LoadScrambled(path, PlayerFileCap);
     if (root) {
       const tnode* players = Need(root, "Players");
       HighestLevelPassed = Number(players, "HighestLevelPassed");
       for (int i = 1; i <= MaxPlayers; ++i) ReadPlayer(Need(players, "Player", i - 1), Players[i]);
+      whole = true;
     }
   } catch (const MissingElement&) {
   } catch (const EConvertError&) {
   } catch (const EInOutError&) {
   }
+  g_file_damaged = !whole;
   tnode::FreeTree(root);
   // The gun in hand indexes the gun tables: keep it only when it is a gun the player owns.
   for (int i = 1; i <= MaxPlayers; ++i) {
@@ -156,5 +164,10 @@ void SavePlayers() {
     s += "</Levels></Player>";
   }
   s += "</Players>";
-  SaveScrambled(StorageFolder + "players.dat", s);
+  const std::string path = StorageFolder + "players.dat";
+  if (g_file_damaged) {
+    SetAsideDamaged(path);
+    g_file_damaged = false;
+  }
+  SaveScrambled(path, s);
 }

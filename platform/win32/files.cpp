@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <set>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/folderindex.h"
@@ -160,21 +163,40 @@ std::string GetProgramFolder() {
 
 bool SetCurrentDir(const std::string& path) { return chdir(ResolvePath(path).c_str()) == 0; }
 
-TTextReader::TTextReader(const std::string& path) {
+namespace {
+// Opens a file for reading, refusing anything but a regular file (a FIFO, for one, would block
+// the read or never end). The descriptor and its size come back; the caller closes it.
+int OpenRegular(const std::string& path, off_t& size) {
   std::string host = ResolvePath(path);
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking only so that opening a FIFO cannot wait for a writer; it is refused below.
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) Fail("Cannot open", path, errno);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    int code = errno;
     close(fd);
-    Fail("Cannot read", path, EISDIR);
+    Fail("Cannot read", path, code);
   }
-  // Read straight into the buffer; a file that grows meanwhile is read to its end.
-  size_t used = 0;
-  Data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) + 1 : 65536);
-  for (;;) {
-    if (used == Data.size()) Data.resize(Data.size() * 2);
-    ssize_t n = read(fd, Data.data() + used, Data.size() - used);
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    if (S_ISDIR(st.st_mode)) Fail("Cannot read", path, EISDIR);
+    throw EInOutError("Cannot read " + path + ": not a regular file", EINVAL);
+  }
+  size = st.st_size;
+  return fd;
+}
+
+[[noreturn]] void TooLarge(int fd, const std::string& path, size_t cap) {
+  close(fd);
+  throw EInOutError(
+      "Cannot read " + path + ": file too large (over " + std::to_string(cap) + " bytes)", EFBIG);
+}
+
+// Reads into data from used on until the end of the file or until data is full; returns the
+// new used count.
+size_t ReadSome(int fd, const std::string& path, std::string& data, size_t used) {
+  while (used < data.size()) {
+    ssize_t n = read(fd, data.data() + used, data.size() - used);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -184,8 +206,55 @@ TTextReader::TTextReader(const std::string& path) {
     }
     used += size_t(n);
   }
+  return used;
+}
+}  // namespace
+
+TTextReader::TTextReader(const std::string& path, size_t maxBytes) {
+  off_t size = 0;
+  int fd = OpenRegular(path, size);
+  if (size < 0 || uint64_t(size) > maxBytes) TooLarge(fd, path, maxBytes);
+  // Read straight into the buffer, one byte more than the cap allows, so that a file that
+  // grows meanwhile (or reports a wrong size) is still refused at the cap.
+  size_t used = 0;
+  Data.resize(std::min(size_t(size) + 1, maxBytes + 1));
+  for (;;) {
+    used = ReadSome(fd, path, Data, used);
+    if (used > maxBytes) TooLarge(fd, path, maxBytes);
+    if (used < Data.size()) break;  // the end of the file
+    Data.resize(std::min(Data.size() * 2, maxBytes + 1));
+  }
   Data.resize(used);
   close(fd);
+}
+
+std::string ReadFirstLine(const std::string& path, size_t maxLength) {
+  off_t size = 0;
+  int fd = OpenRegular(path, size);
+  // The line, its CR and its LF: reading stops there or at the first LF, whichever comes first.
+  const size_t most = maxLength + 2;
+  const size_t chunk = 65536;
+  std::string data;
+  size_t used = 0, lf = std::string::npos;
+  bool end = false;
+  while (lf == std::string::npos && !end && used < most) {
+    data.resize(std::min(used + chunk, most));
+    size_t got = ReadSome(fd, path, data, used);
+    end = got < data.size();
+    size_t at = data.find('\n', used);
+    if (at < got) lf = at;
+    used = got;
+  }
+  close(fd);
+  size_t length = lf == std::string::npos ? used : lf;
+  if (length > 0 && lf != std::string::npos && data[length - 1] == '\r') --length;
+  if (length > maxLength)
+    throw EInOutError(
+        "Cannot read " + path + ": first line longer than " + std::to_string(maxLength) + " bytes",
+        EFBIG);
+  std::string line = data.substr(0, length);
+  line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+  return line;
 }
 
 std::string TTextReader::ReadLine() {
@@ -202,25 +271,99 @@ std::string TTextReader::ReadLine() {
 
 void SetAtomicWriteHook(std::function<void()> hook) { g_atomic_hook = std::move(hook); }
 
+namespace {
+// Temporaries are named TempPrefix + the writer's process id + "-" + six random characters +
+// ".tmp": unique to one write, recognisably ours, and hidden from the folder search.
+const std::string TempPrefix = ".tarnwick-";
+const std::string TempSuffix = ".tmp";
+// A temporary not touched for this long belongs to no write in progress.
+constexpr time_t StaleTempSeconds = 60;
+
+// The process id in a name of our temporaries; -1 when the name is not one of them.
+pid_t TempWriter(const std::string& name) {
+  if (name.compare(0, TempPrefix.size(), TempPrefix) != 0) return -1;
+  size_t i = TempPrefix.size(), digits = i;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits == i || digits - i > 9) return -1;
+  if (name.size() != digits + 1 + 6 + TempSuffix.size() || name[digits] != '-') return -1;
+  if (name.compare(name.size() - TempSuffix.size(), TempSuffix.size(), TempSuffix) != 0) return -1;
+  return pid_t(std::stol(name.substr(i, digits - i)));
+}
+
+// Removes the temporaries of saves that were killed: those whose writer no longer runs, and
+// those no write has touched for a while. A live writer's file is left alone; should it be
+// taken all the same (a writer stalled for minutes), its rename fails and its old file stays.
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  const time_t now = time(nullptr);
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    pid_t writer = TempWriter(name);
+    if (writer < 0) continue;
+    std::string path = folder + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    bool gone = writer == getpid() || (kill(writer, 0) != 0 && errno == ESRCH);
+    if (gone || now - st.st_mtime > StaleTempSeconds) unlink(path.c_str());
+  }
+  closedir(d);
+}
+
+// The folders cleaned by this process: once each, so a save of many files lists each folder
+// once. A forked child starts its own list.
+std::set<std::string> g_cleaned_folders;
+pid_t g_cleaned_by = 0;
+
+void CleanFolderOnce(const std::string& folder) {
+  if (g_cleaned_by != getpid()) {
+    g_cleaned_folders.clear();
+    g_cleaned_by = getpid();
+  }
+  if (g_cleaned_folders.insert(folder).second) RemoveStaleTemporaries(folder);
+}
+
+// The file that writing to host would change: host itself, or the final target of the
+// symbolic links it leads through (which need not exist yet). Empty for a loop of links.
+std::string FinalTarget(std::string host) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
+    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t n = readlink(host.c_str(), buf.data(), buf.size());
+    if (n <= 0 || size_t(n) >= buf.size()) return {};
+    std::string link(buf.data(), size_t(n));
+    host = link[0] == '/' ? link : FolderOf(host) + "/" + link;
+  }
+  return {};
+}
+
+// The permission bits a new file gets from the process's file-creation mask.
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+}  // namespace
+
 void WriteFileAtomic(const std::string& path, const std::string& data) {
   // Write over the name that opening would find, so a file in other letter case is replaced.
-  std::string host = ResolvePath(path);
-  size_t slash = host.rfind('/');
-  std::string prefix = slash == std::string::npos ? "" : host.substr(0, slash + 1);
-  std::string name = host.substr(prefix.size());
-  if (name.empty()) Fail("Cannot create", path, EISDIR);
-  // A fixed name, so a temporary file left by a crash is found and removed by the next save;
-  // the leading dot keeps it out of the folder search.
-  std::string temp = prefix + "." + name + ".tmp";
+  std::string host = FinalTarget(ResolvePath(path));
+  if (host.empty()) Fail("Cannot create", path, ELOOP);
   std::string folder = FolderOf(host);
-  unlink(temp.c_str());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (host.empty() || host.back() == '/') Fail("Cannot create", path, EISDIR);
+  CleanFolderOnce(folder);
+  struct stat old;
+  const mode_t mode = stat(host.c_str(), &old) == 0 ? (old.st_mode & 0777) : NewFileMode();
+  std::string temp = folder + "/" + TempPrefix + std::to_string(getpid()) + "-XXXXXX" + TempSuffix;
+  int fd = mkostemps(temp.data(), int(TempSuffix.size()), O_CLOEXEC);
   if (fd < 0) Fail("Cannot create", path, errno);
   auto abandon = [&](int code) {
     close(fd);
     unlink(temp.c_str());
     Fail("Cannot write", path, code);
   };
+  if (fchmod(fd, mode) != 0) abandon(errno);
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = write(fd, data.data() + done, data.size() - done);
@@ -259,12 +402,14 @@ void WriteFileAtomic(const std::string& path, const std::string& data) {
 }
 
 void SetAsideDamaged(const std::string& path) {
-  const std::string host = ResolvePath(path);
+  std::string host = FinalTarget(ResolvePath(path));
+  struct stat st;
+  if (host.empty() || lstat(host.c_str(), &st) != 0) return;
   const std::string aside = host + ".damaged";
   if (rename(host.c_str(), aside.c_str()) == 0)
-    std::fprintf(stderr, "Tarnwick: %s could not be read whole; moved to %s\n", host.c_str(),
+    std::fprintf(stderr, "Tarnwick: %s could not be read whole; kept it as %s\n", host.c_str(),
                  aside.c_str());
   else
-    std::fprintf(stderr, "Tarnwick: %s could not be read whole and could not be moved aside: %s\n",
-                 host.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "Tarnwick: %s could not be read whole and could not be kept as %s: %s\n",
+                 host.c_str(), aside.c_str(), std::strerror(errno));
 }

@@ -41,12 +41,18 @@ void SetProgramFolder(const std::string& folder);
 // Makes path the working folder; true on success.
 bool SetCurrentDir(const std::string& path);
 
+// The most a saved file is read to unless its reader allows more: far above any real one, so
+// that a damaged or hostile file is refused before memory is spent on it.
+constexpr size_t DefaultReadCap = size_t(1) << 20;
+
 // A text file read line by line. A line ends at LF or CR LF; a CR not followed by LF is
 // dropped; reading past the last line gives an empty line.
 class TTextReader {
  public:
-  // Opens and reads the whole file; throws EInOutError when it cannot be opened or read.
-  explicit TTextReader(const std::string& path);
+  // Opens and reads the whole file. Throws EInOutError naming the file when it cannot be opened
+  // or read, is not a regular file, or holds more than maxBytes (refused before allocating, and
+  // reading stops there should the file grow or report a wrong size).
+  explicit TTextReader(const std::string& path, size_t maxBytes = DefaultReadCap);
   // True when no line is left.
   bool Eof() const { return Pos >= Data.size(); }
   // The next line without its line break; empty past the end.
@@ -57,15 +63,23 @@ class TTextReader {
   size_t Pos = 0;
 };
 
-// Replaces the file's content with data as one step: a temporary file in the same folder is
-// written, flushed and synced, renamed over the old file, and the folder is synced. A stale
-// temporary file from an interrupted save is removed first. On failure the old file is left
-// as it was, the temporary file is removed and EInOutError is thrown.
+// The first line of a file, as TTextReader would give it, reading no further than that line.
+// Throws EInOutError naming the file when it cannot be read, is not a regular file, or its first
+// line (without its line break) is longer than maxLength bytes.
+std::string ReadFirstLine(const std::string& path, size_t maxLength);
+
+// Replaces the file's content with data as one step: a temporary file of a name unique to this
+// write, in the same folder, is written, flushed and synced, renamed over the old file, and the
+// folder is synced. A path that is a symbolic link is written through: the link's final target
+// is replaced and the link stays. An existing file keeps its permission bits. On failure the old
+// file is left as it was, the temporary file is removed and EInOutError is thrown. The first
+// write into a folder in a run removes the temporaries that interrupted saves left there.
 void WriteFileAtomic(const std::string& path, const std::string& data);
 
-// Moves a saved file that could not be read whole out of the way before it is written over,
-// so what it still held is not lost: renames it to path + ".damaged", replacing an older one,
-// and prints one line on standard error saying so (or why it could not be moved).
+// Moves a saved file that could not be read whole out of the way of the save that would replace
+// it: renames it (for a symbolic link, its final target) to the same name + ".damaged",
+// replacing an older one, and says so in one line on standard error. Nothing when no file is
+// there.
 void SetAsideDamaged(const std::string& path);
 
 // Test hook: called after the temporary file is written and before it is synced and renamed

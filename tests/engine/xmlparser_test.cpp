@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "engine/sharedvalues.h"
+#include "memorylimit.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/errors.h"
 #include "tempfolder.h"
@@ -67,21 +70,153 @@ TEST(Parse, Documents) {
   for (const Case& c : cases) EXPECT_EQ(ParseToDump(c.text), c.tree) << "text: " << c.text;
 }
 
-TEST(Parse, DeepNestingNeedsNoStack) {
-  const int depth = 200000;
+TEST(Tree, DeepTreeIsFreedWithoutStack) {
+  // Deeper than any parse may build: the destructor alone must cope with it.
+  auto* root = new tnode("Root", "", nullptr);
+  tnode* n = root;
+  for (int i = 0; i < 200000; ++i) n = n->AddChild("a", "");
+  tnode::FreeTree(root);  // the leak check sees anything left
+}
+
+namespace {
+// depth nested elements, each closed.
+std::string Nested(int depth) {
   std::string doc;
   for (int i = 0; i < depth; ++i) doc += "<a>";
   for (int i = 0; i < depth; ++i) doc += "</a>";
-  ParseBuffer = doc;
-  tnode* root = Parse();
+  return doc;
+}
+
+// count elements side by side, under one outer element when outer is set.
+std::string Flat(int count, bool outer = false) {
+  std::string doc = outer ? "<o>" : "";
+  for (int i = 0; i < count; ++i) doc += "<a></a>";
+  return outer ? doc + "</o>" : doc;
+}
+
+struct LimitCase {
+  std::string what, doc;
+  bool parses;
+};
+
+std::vector<LimitCase> LimitCases() {
+  return {
+      {"nested to the depth limit", Nested(MaxParseDepth), true},
+      {"nested one deeper", Nested(MaxParseDepth + 1), false},
+      {"the node limit side by side", Flat(MaxParseNodes), true},
+      {"one node more", Flat(MaxParseNodes + 1), false},
+      {"the node limit counts every level", Flat(MaxParseNodes, true), false},
+      {"nested deep, unclosed", Nested(MaxParseDepth * 4).substr(0, MaxParseDepth * 4 * 3), false},
+  };
+}
+}  // namespace
+
+TEST(Parse, LimitsOnDepthAndNodes) {
+  for (const LimitCase& c : LimitCases()) {
+    ParseBuffer = c.doc;
+    tnode* root = Parse();
+    EXPECT_EQ(root != nullptr, c.parses) << c.what;
+    tnode::FreeTree(root);
+  }
+  // The limits stand far above what the game's files need: a level has 2500 cells of 7 values.
+  EXPECT_GE(MaxParseNodes, 20 * 2500 * 8);
+  EXPECT_GE(MaxParseDepth, 50 * 5);
+}
+
+TEST(FileForms, ADocumentBeyondTheLimitsIsAFileThatCannotBeRead) {
+  TempFolder t;
+  const size_t cap = size_t(16) << 20;
+  struct Loader {
+    std::string file;
+    std::function<tnode*(const std::string&)> load;
+  } loaders[] = {
+      {"p.dat", [&](const std::string& f) { return LoadScrambled(f, cap); }},
+      {"setup.xml", [&](const std::string& f) { return LoadPlain(f, cap); }},
+      {"01.dat", [&](const std::string& f) { return LoadHeaderAndScrambled(f, cap); }},
+  };
+  for (const LimitCase& c : LimitCases()) {
+    std::string line = c.doc;
+    Scramble(line);
+    WriteBytes(t / "p.dat", line + "\r\n");
+    WriteBytes(t / "setup.xml", c.doc);
+    WriteBytes(t / "01.dat", "\r\n" + line + "\r\n");  // an empty header line
+    for (const Loader& l : loaders) {
+      const std::string path = t / l.file;
+      try {
+        tnode* root = l.load(path);
+        EXPECT_TRUE(c.parses && root) << c.what << " in " << l.file;
+        tnode::FreeTree(root);
+      } catch (const EInOutError& e) {
+        EXPECT_FALSE(c.parses) << c.what << " in " << l.file;
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
+TEST(FileForms, AFileOverItsCapIsRefusedBeforeItIsRead) {
+  TempFolder t;
+  const std::string doc = "<A>x</A>";
+  std::string line = doc;
+  Scramble(line);
+  // Just over the cap, and a sparse file far beyond memory.
+  WriteBytes(t / "over.dat", line + "\r\n" + std::string(DefaultReadCap, ' '));
+  WriteBytes(t / "huge.dat", "");
+  std::filesystem::resize_file(t / "huge.dat", uint64_t(64) << 30);
+  WriteBytes(t / "level.dat", "<A>x</A>\r\n" + std::string(LevelFileCap, ' '));
+  struct Case {
+    std::string file;
+    std::function<tnode*(const std::string&)> load;
+  } cases[] = {
+      {"over.dat", [](const std::string& f) { return LoadScrambled(f); }},
+      {"over.dat", [](const std::string& f) { return LoadPlain(f); }},
+      {"huge.dat", [](const std::string& f) { return LoadScrambled(f); }},
+      {"huge.dat", [](const std::string& f) { return LoadPlain(f); }},
+      {"huge.dat", [](const std::string& f) { return LoadHeaderAndScrambled(f); }},
+      {"level.dat", [](const std::string& f) { return LoadHeaderAndScrambled(f); }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = t / c.file;
+    try {
+      tnode::FreeTree(c.load(path));
+      ADD_FAILURE() << c.file << " was read";
+    } catch (const EInOutError& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+  }
+  // A reader may allow more.
+  tnode* root = LoadScrambled(t / "over.dat", 2 * DefaultReadCap);
   ASSERT_NE(root, nullptr);
-  int levels = 0;
-  for (const tnode* n = root; !n->Children.empty(); n = n->Children[0]) ++levels;
-  EXPECT_EQ(levels, depth);
+  EXPECT_EQ(root->Children.size(), 1u);
   tnode::FreeTree(root);
-  // Unclosed: the parse fails and frees the deep tree it built (the leak check sees it).
-  ParseBuffer = doc.substr(0, doc.size() - 4);
-  EXPECT_EQ(Parse(), nullptr);
+}
+
+TEST(FileForms, ReadingAnyFileAtItsCapStaysWithinTheMemoryGoal) {
+  if (SanitizerBuild()) GTEST_SKIP() << "address-space limits do not apply under the sanitizer";
+  TempFolder t;
+  const size_t cap = size_t(16) << 20;  // the largest cap a saved file has
+  const size_t room = cap - 2;          // the line break is read too
+  // The cheapest elements: three bytes each when nested, five when side by side; long names
+  // and texts, which cost a heap block each.
+  std::string nested, flat, wordy;
+  while (nested.size() + 3 <= room) nested += "<a>";
+  while (flat.size() + 5 <= room) flat += "<></>";
+  const std::string word(40, 'w');
+  while (wordy.size() + 100 <= room) wordy += "<" + word + ">" + word + "</>";
+  for (const std::string* doc : {&nested, &flat, &wordy}) {
+    std::string line = *doc;
+    Scramble(line);
+    WriteBytes(t / "p.dat", line + "\r\n");
+    std::string failed = WithinMemory(size_t(256) << 20, [&] {
+      try {
+        tnode::FreeTree(LoadScrambled(t / "p.dat", cap));
+      } catch (const EInOutError& e) {
+        // Refused by a limit of the parser, not by the cap.
+        if (std::string(e.what()).find("too large") != std::string::npos) throw;
+      }
+    });
+    EXPECT_EQ(failed, "") << doc->substr(0, 20);
+  }
 }
 
 TEST(Tree, FindAndCountChildren) {

@@ -137,7 +137,7 @@ TEST_F(HighScoresTest, FileRoundTrip) {
   ResetHighScores();
   LoadHighScores();
   for (int r = 1; r <= 10; ++r) {
-    EXPECT_EQ(ScoreTable[size_t(r)].Name, r == 3 ? "BADNAME" : score[size_t(r)].Name);
+    EXPECT_EQ(ScoreTable[size_t(r)].Name, r == 3 ? "BAD>NAME" : score[size_t(r)].Name);
     EXPECT_EQ(ScoreTable[size_t(r)].Id, score[size_t(r)].Id);
     EXPECT_EQ(ScoreTable[size_t(r)].Value, score[size_t(r)].Value);
     EXPECT_EQ(MoneyTable[size_t(r)].Name, money[size_t(r)].Name);
@@ -207,5 +207,57 @@ TEST_F(HighScoresTest, DamagedFilesKeepWhatWasReadBefore) {
   ResetHighScores();
   LoadHighScores();
   EXPECT_EQ(Read(MoneyTable), Defaults({}));
+}
+TEST_F(HighScoresTest, AFileTooLargeToReadIsReadAsDamagedAndSetAsideAtTheSave) {
+  const std::string file = Storage / "highscore.dat";
+  ResetHighScores();
+  ScoreTable[1] = {"KEPT", "k", 5};
+  SaveHighScores();
+  std::string line = ReadBytes(file);
+  struct Case {
+    const char* what;
+    std::string bytes;  // "" for a sparse file of 64 GB
+    bool damaged;
+  } cases[] = {
+      {"a whole file", line, false},
+      {"a whole file padded to the cap", line + std::string(DefaultReadCap - line.size(), 'x'),
+       false},
+      {"one byte over the cap", line + std::string(DefaultReadCap - line.size() + 1, 'x'), true},
+      {"sparse, 64 GB", "", true},
+      {"cut short", line.substr(0, line.size() / 2), true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(file + ".damaged");
+    if (c.bytes.empty()) {
+      WriteBytes(file, "");
+      std::filesystem::resize_file(file, uint64_t(64) << 30);
+    } else {
+      WriteBytes(file, c.bytes);
+    }
+    ResetHighScores();
+    testing::internal::CaptureStderr();
+    LoadHighScores();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;  // silently
+    if (c.what != std::string("cut short")) {
+      EXPECT_EQ(ScoreTable[1].Name, c.damaged ? "unknown" : "KEPT") << c.what;
+    }
+    testing::internal::CaptureStderr();
+    SaveHighScores();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::filesystem::exists(file + ".damaged"), c.damaged) << c.what;
+    EXPECT_EQ(said.empty(), !c.damaged) << c.what << ": " << said;
+    if (c.damaged && !c.bytes.empty()) {
+      EXPECT_EQ(ReadBytes(file + ".damaged"), c.bytes) << c.what;
+    }
+    if (c.damaged && c.bytes.empty()) {
+      EXPECT_EQ(std::filesystem::file_size(file + ".damaged"), uint64_t(64) << 30);
+    }
+    // What is saved now reads whole: no second setting aside.
+    ResetHighScores();
+    LoadHighScores();
+    testing::internal::CaptureStderr();
+    SaveHighScores();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+  }
 }
 }  // namespace

@@ -191,6 +191,35 @@ TEST_F(LevelListTest, UnreadableUserLevelIsLeftOut) {
   EXPECT_EQ(LinesNaming(err2, "b.dat").size(), 1u) << err2;
 }
 
+TEST_F(LevelListTest, OnlyTheHeaderLineIsReadAndOnlyUpToItsCap) {
+  const std::string header = "<Lv><Hd><Na>Big</Na><Id>55</Id>";
+  // A header line of 1 MB: the level is left out.
+  WriteUser("a.dat", header + std::string(1 << 20, 'x') + "\r\nbody\r\n");
+  // No line break at all in a file far larger than memory (sparse).
+  WriteUser("b.dat", header);
+  std::filesystem::resize_file(Storage / "customlvl/b.dat", uint64_t(64) << 30);
+  // A short header line in front of such a file: the level is listed, only its line read.
+  WriteUser("c.dat", header + "\r\n");
+  std::filesystem::resize_file(Storage / "customlvl/c.dat", uint64_t(64) << 30);
+  // A header line of exactly 64 KiB is still read.
+  std::string at = "<Lv><Hd><Na>At</Na><Id>56</Id>";
+  WriteUser("d.dat", at + std::string(64 * 1024 - at.size(), 'x') + "\r\nbody\r\n");
+  ListLevels();
+  ASSERT_EQ(LevelList.size(), 82u);
+  EXPECT_EQ(LevelList[80].Path, StorageFolder + "customlvl\\c.dat");
+  EXPECT_EQ(LevelList[80].Title, "Big");
+  EXPECT_EQ(LevelList[81].Title, "At");
+  // A built-in level with such a line cannot be read; the error names its file.
+  LevelList.clear();
+  WriteBytes(Program / "lvl/07.dat", header + std::string(1 << 20, 'x') + "\r\n");
+  try {
+    ListLevels();
+    ADD_FAILURE() << "read";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("07.dat"), std::string::npos) << e.what();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fastest-times files
 

@@ -143,4 +143,34 @@ TEST_F(PlayCompletedTest, ACompletedUserLevelIsBooked) {
   EXPECT_EQ(MoneyTable[1].Value, Players[1].Money);
   EXPECT_EQ(ScoreTable[1].Value, 1100);
 }
+TEST_F(PlayCompletedTest, ALevelFileOverItsCapIsNotPlayed) {
+  Level.HeaderValue("Id") = Level.HeaderValue("Ag") = "4242";
+  Level.At(1, 4).E = "17";
+  // A playable level followed by lines that are never read, up to the cap and one byte over.
+  const std::string level = Level.FileBytes();
+  struct Case {
+    size_t size;
+    bool played;
+  } cases[] = {{LevelFileCap, true}, {LevelFileCap + 1, false}};
+  for (const Case& c : cases) {
+    Folders.WriteUser("u.dat", level + std::string(c.size - level.size(), '\n'));
+    LevelList.clear();
+    ListLevels();
+    ASSERT_EQ(LevelList.size(), 81u);
+    CurrentLevel = 80;
+    NewPlayer(1);
+    int32_t menuOption = 0;
+    SetInputPumpHook([](void) {
+      if (FrameCounter == 1) SimulateKey(UsbUp, true);
+    });
+    LevelPlayed = !c.played;
+    Form.PlayTheGame(menuOption);
+    SetInputPumpHook({});
+    SimulateKey(UsbUp, false);
+    Input->UpdateKeyboard();
+    EXPECT_EQ(LevelPlayed, c.played) << c.size;
+    EXPECT_EQ(LevelTree, nullptr) << c.size;
+    EXPECT_EQ(Players[1].Levels.size(), c.played ? 1u : 0u) << c.size;
+  }
+}
 }  // namespace

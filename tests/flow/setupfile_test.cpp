@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "engine/settings.h"
@@ -272,5 +273,41 @@ TEST_F(SetupFileTest, AFileThatCannotBeWrittenThrowsAndKeepsTheOldOne) {
   // Without the limit the same call writes it.
   SaveSetup(File, {}, 70);
   EXPECT_NE(ReadBytes(File), "old");
+}
+TEST_F(SetupFileTest, AFileTooLargeToReadIsAnInputOutputErrorNamingIt) {
+  std::string doc = CustomDocument();
+  std::string nested;
+  for (int i = 0; i < 1000; ++i) nested += "<Setup>";
+  struct Case {
+    const char* what;
+    std::string bytes;  // "" for a sparse file of 64 GB
+  } cases[] = {
+      {"sparse, 64 GB", ""},
+      {"one byte over the cap", doc + std::string(DefaultReadCap - doc.size() + 1, '\n')},
+      {"nested past the parser's depth limit", nested},
+  };
+  for (const Case& c : cases) {
+    if (c.bytes.empty()) {
+      WriteBytes(File, "");
+      std::filesystem::resize_file(File, uint64_t(64) << 30);
+    } else {
+      WriteBytes(File, c.bytes);
+    }
+    try {
+      LoadSetup(File);
+      ADD_FAILURE() << c.what << ": read";
+    } catch (const EInOutError& e) {
+      EXPECT_NE(std::string(e.what()).find(File), std::string::npos) << e.what();
+    }
+    // Not a damaged file: no box of that kind, nothing deleted, nothing read.
+    EXPECT_TRUE(Boxes.empty()) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(File)) << c.what;
+    EXPECT_EQ(Settings::Now(), Defaults) << c.what;
+  }
+  // Up to the cap the file is read as usual (line breaks are dropped).
+  WriteBytes(File, doc + std::string(DefaultReadCap - doc.size(), '\n'));
+  LoadSetup(File);
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(KeyLeft, 30);
 }
 }  // namespace

@@ -6,12 +6,55 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/win32/errors.h"
 #include "tempfolder.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+// The writer's temporary files left in folder (names starting ".tarnwick-"), sorted.
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind(".tarnwick-", 0) == 0 && e.is_regular_file()) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs f in a child process (a later run of the game, in effect); true when it returned.
+bool InChild(const std::function<void()>& f) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    try {
+      f();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The message of the EInOutError that f throws; empty when it throws none.
+std::string InOutErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EInOutError& e) {
+    return e.what();
+  }
+  return {};
+}
+}  // namespace
 
 TEST(Files, HostPathTurnsBackslashesOnly) {
   EXPECT_EQ(HostPath("lvl\\01.dat"), "lvl/01.dat");
@@ -102,6 +145,77 @@ TEST(Files, TextLines) {
   EXPECT_EQ(e.ReadLine(), "");
 }
 
+TEST(Files, ReadsStopAtTheirCapBeforeAllocating) {
+  TempFolder t;
+  WriteBytes(t / "at.dat", std::string(100, 'a'));
+  WriteBytes(t / "over.dat", std::string(101, 'a'));
+  // Sparse: a size far beyond memory, costing no disk.
+  WriteBytes(t / "huge.dat", "");
+  fs::resize_file(t / "huge.dat", uint64_t(64) << 30);
+  ASSERT_EQ(mkfifo((t / "fifo.dat").c_str(), 0600), 0);
+  struct Case {
+    std::string file;
+    size_t cap;
+    const char* refusal;  // nullptr: read whole
+  } cases[] = {
+      {"at.dat", 100, nullptr},
+      {"over.dat", 100, "file too large"},
+      {"huge.dat", DefaultReadCap, "file too large"},
+      {"huge.dat", size_t(16) << 20, "file too large"},
+      {"fifo.dat", DefaultReadCap, "not a regular file"},  // would otherwise wait for a writer
+  };
+  for (const Case& c : cases) {
+    std::string path = t / c.file;
+    std::string error = InOutErrorOf([&] { TTextReader(path, c.cap); });
+    if (!c.refusal) {
+      EXPECT_EQ(error, "") << c.file;
+      EXPECT_EQ(TTextReader(path, c.cap).ReadLine().size(), 100u);
+    } else {
+      EXPECT_NE(error.find(path), std::string::npos) << error;  // the message names the file
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+  }
+  // The default cap holds for a reader given none.
+  EXPECT_THROW(TTextReader(t / "huge.dat"), EInOutError);
+}
+
+TEST(Files, FirstLineIsReadOnlyAsFarAsItGoes) {
+  TempFolder t;
+  const size_t max = 1000;
+  WriteBytes(t / "short.dat", "<Na>T</Na>\r\nbody\r\n");
+  WriteBytes(t / "nobreak.dat", "only");
+  WriteBytes(t / "at.dat", std::string(max, 'x') + "\r\n" + std::string(5000, 'y'));
+  WriteBytes(t / "over.dat", std::string(max + 1, 'x') + "\nrest");
+  WriteBytes(t / "overcr.dat", std::string(max, 'x') + "y\r\n");
+  WriteBytes(t / "long.dat", std::string(200000, 'x'));
+  // A 64 GB file whose first line is short: only that line is read.
+  WriteBytes(t / "sparse.dat", "head\n");
+  fs::resize_file(t / "sparse.dat", uint64_t(64) << 30);
+  WriteBytes(t / "sparsenobreak.dat", "");
+  fs::resize_file(t / "sparsenobreak.dat", uint64_t(64) << 30);
+  struct Case {
+    const char* file;
+    std::string line;  // "!" when refused
+  } cases[] = {
+      {"short.dat", "<Na>T</Na>"}, {"nobreak.dat", "only"},    {"at.dat", std::string(max, 'x')},
+      {"over.dat", "!"},           {"overcr.dat", "!"},        {"long.dat", "!"},
+      {"sparse.dat", "head"},      {"sparsenobreak.dat", "!"},
+  };
+  for (const Case& c : cases) {
+    std::string path = t / c.file;
+    std::string error = InOutErrorOf([&] { (void)ReadFirstLine(path, max); });
+    if (c.line == "!") {
+      EXPECT_NE(error.find(path), std::string::npos) << c.file << ": " << error;
+    } else {
+      EXPECT_EQ(error, "") << c.file;
+      EXPECT_EQ(ReadFirstLine(path, max), c.line) << c.file;
+    }
+  }
+  EXPECT_THROW((void)ReadFirstLine(t / "missing.dat", max), EInOutError);
+  fs::create_directories(t / "dir.dat");
+  EXPECT_THROW((void)ReadFirstLine(t / "dir.dat", max), EInOutError);
+}
+
 TEST(Files, ProgramFolderAndWorkingFolder) {
   std::string folder = GetProgramFolder();
   ASSERT_FALSE(folder.empty());
@@ -115,15 +229,49 @@ TEST(Files, ProgramFolderAndWorkingFolder) {
   fs::current_path(before);
 }
 
-TEST(AtomicWrite, ReplacesAndRemovesStaleTemporary) {
+TEST(AtomicWrite, ReplacesInTheFilesOwnLetterCase) {
   TempFolder t;
-  WriteBytes(t / ".p.dat.tmp", "stale half-written");
   WriteFileAtomic(t / "p.dat", "first");
   EXPECT_EQ(ReadBytes(t / "p.dat"), "first");
   WriteFileAtomic(t.Path + "\\P.DAT", "second");  // replaces the file in its own letter case
   EXPECT_EQ(ReadBytes(t / "p.dat"), "second");
   EXPECT_FALSE(fs::exists(t / "P.DAT"));
-  EXPECT_FALSE(fs::exists(t / ".p.dat.tmp"));
+  EXPECT_TRUE(Temporaries(t.Path).empty());
+}
+
+TEST(AtomicWrite, RemovesOnlyTheTemporariesOfSavesThatAreOver) {
+  TempFolder t;
+  // A writer that has ended: a child that has exited and been waited for.
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  pid_t live = getppid();  // runs as long as this test does
+  auto tempName = [](pid_t pid, const char* tag) {
+    return ".tarnwick-" + std::to_string(pid) + "-" + tag + ".tmp";
+  };
+  struct Case {
+    std::string name;
+    int ageSeconds;
+    bool removed;
+  } cases[] = {
+      {tempName(ended, "aaaaaa"), 0, true},     // its writer is gone
+      {tempName(live, "bbbbbb"), 0, false},     // a live writer's, just touched
+      {tempName(live, "cccccc"), 120, true},    // a live process's, untouched for two minutes
+      {tempName(getpid(), "dddddd"), 0, true},  // this process writes nothing now
+      {".p.dat.tmp", 120, false},               // not of our making
+      {".tarnwick-notes.txt", 120, false},
+      {"p.dat.damaged", 120, false},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(t / c.name, "half-written");
+    auto when = fs::file_time_type::clock::now() - std::chrono::seconds(c.ageSeconds);
+    fs::last_write_time(t / c.name, when);
+  }
+  fs::create_directories(t / tempName(ended, "eeeeee"));  // a folder is never removed
+  WriteFileAtomic(t / "p.dat", "new");
+  EXPECT_EQ(ReadBytes(t / "p.dat"), "new");
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(t / c.name), c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(t / tempName(ended, "eeeeee")));
 }
 
 TEST(AtomicWrite, FailureLeavesOldFile) {
@@ -134,13 +282,129 @@ TEST(AtomicWrite, FailureLeavesOldFile) {
   EXPECT_THROW(WriteFileAtomic(t / "p.dat", "new"), EInOutError);
   SetAtomicWriteHook({});
   EXPECT_EQ(ReadBytes(t / "p.dat"), "old");
-  EXPECT_FALSE(fs::exists(t / ".p.dat.tmp"));
-  // The temporary file cannot be made.
-  fs::create_directories(t / ".p.dat.tmp/x");
-  EXPECT_THROW(WriteFileAtomic(t / "p.dat", "new"), EInOutError);
-  EXPECT_EQ(ReadBytes(t / "p.dat"), "old");
+  EXPECT_TRUE(Temporaries(t.Path).empty());
   // A missing folder.
   EXPECT_THROW(WriteFileAtomic(t / "none/p.dat", "new"), EInOutError);
+  // A folder in the file's place.
+  fs::create_directories(t / "dir.dat/x");
+  EXPECT_THROW(WriteFileAtomic(t / "dir.dat", "new"), EInOutError);
+  EXPECT_TRUE(Temporaries(t.Path).empty());
+}
+
+TEST(AtomicWrite, NothingInTheFolderCanBlockTheTemporary) {
+  TempFolder t;
+  WriteFileAtomic(t / "p.dat", "old");
+  // Folders with the names a fixed temporary would have.
+  for (const char* name : {".p.dat.tmp", ".p.dat.tmp/x", "p.dat.tmp", ".tarnwick-tmp"})
+    fs::create_directories(t / name);
+  WriteFileAtomic(t / "p.dat", "new");
+  EXPECT_EQ(ReadBytes(t / "p.dat"), "new");
+  EXPECT_TRUE(Temporaries(t.Path).empty());
+}
+
+TEST(AtomicWrite, TwoWritersAtOnceBothWriteWholeFiles) {
+  TempFolder t;
+  const std::string a(300000, 'a'), b(200000, 'b');
+  WriteBytes(t / "p.dat", "old");
+  // Writer A stops inside its save, after its temporary is written and before the rename.
+  int report[2], resume[2];
+  ASSERT_EQ(pipe(report), 0);
+  ASSERT_EQ(pipe(resume), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SetAtomicWriteHook([&] {
+      char c = 'w';
+      if (write(report[1], &c, 1) != 1 || read(resume[0], &c, 1) != 1) _exit(2);
+    });
+    try {
+      WriteFileAtomic(t / "p.dat", a);
+    } catch (const EInOutError&) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(report[0], &c, 1), 1);
+  ASSERT_EQ(Temporaries(t.Path).size(), 1u);
+  // Writer B, another run of the game, saves the same file whole meanwhile.
+  EXPECT_TRUE(InChild([&] { WriteFileAtomic(t / "p.dat", b); }));
+  EXPECT_EQ(ReadBytes(t / "p.dat"), b);
+  EXPECT_EQ(Temporaries(t.Path).size(), 1u);  // A's temporary is left alone
+  ASSERT_EQ(write(resume[1], &c, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  for (int fd : {report[0], report[1], resume[0], resume[1]}) close(fd);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(ReadBytes(t / "p.dat"), a);
+  EXPECT_TRUE(Temporaries(t.Path).empty());
+}
+
+TEST(AtomicWrite, ALinkIsWrittenThroughAndPermissionsStay) {
+  TempFolder t;
+  WriteBytes(t / "real/p.dat", "old");
+  fs::permissions(t / "real/p.dat", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/p.dat", t / "p.dat");  // relative to the link's folder
+  fs::create_symlink(t / "p.dat", t / "q.dat");   // a link to the link
+  fs::create_symlink("real/new.dat", t / "dangling.dat");
+  WriteFileAtomic(t / "p.dat", "new");
+  EXPECT_TRUE(fs::is_symlink(t / "p.dat"));
+  EXPECT_EQ(ReadBytes(t / "real/p.dat"), "new");
+  EXPECT_EQ(fs::status(t / "real/p.dat").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  WriteFileAtomic(t / "q.dat", "newer");
+  EXPECT_TRUE(fs::is_symlink(t / "q.dat"));
+  EXPECT_TRUE(fs::is_symlink(t / "p.dat"));
+  EXPECT_EQ(ReadBytes(t / "real/p.dat"), "newer");
+  // A link whose target does not exist yet makes the target.
+  WriteFileAtomic(t / "dangling.dat", "made");
+  EXPECT_TRUE(fs::is_symlink(t / "dangling.dat"));
+  EXPECT_EQ(ReadBytes(t / "real/new.dat"), "made");
+  // A new file gets the mode the creation mask gives, as before.
+  mode_t mask = umask(022);
+  WriteFileAtomic(t / "fresh.dat", "x");
+  umask(mask);
+  EXPECT_EQ(fs::status(t / "fresh.dat").permissions() & fs::perms::all, fs::perms(0644));
+  // A mode-600 file that is not a link keeps its mode too.
+  WriteBytes(t / "private.dat", "old");
+  fs::permissions(t / "private.dat", fs::perms(0600));
+  WriteFileAtomic(t / "private.dat", "new");
+  EXPECT_EQ(fs::status(t / "private.dat").permissions() & fs::perms::all, fs::perms(0600));
+  // A loop of links is refused.
+  fs::create_symlink("loop2.dat", t / "loop1.dat");
+  fs::create_symlink("loop1.dat", t / "loop2.dat");
+  EXPECT_THROW(WriteFileAtomic(t / "loop1.dat", "x"), EInOutError);
+  EXPECT_TRUE(fs::is_symlink(t / "loop1.dat"));
+  EXPECT_TRUE(Temporaries(t.Path).empty());
+  EXPECT_TRUE(Temporaries(t / "real").empty());
+}
+
+TEST(SetAside, DamagedFileIsKeptBesideWithOneLine) {
+  TempFolder t;
+  WriteBytes(t / "players.dat", "damaged");
+  WriteBytes(t / "players.dat.damaged", "older damage");
+  testing::internal::CaptureStderr();
+  SetAsideDamaged(t.Path + "\\Players.DAT");  // found as the file layer finds files
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists(t / "players.dat"));
+  EXPECT_EQ(ReadBytes(t / "players.dat.damaged"), "damaged");
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find(t / "players.dat.damaged"), std::string::npos) << said;
+  // Nothing there: nothing done, nothing said.
+  testing::internal::CaptureStderr();
+  SetAsideDamaged(t / "players.dat");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReadBytes(t / "players.dat.damaged"), "damaged");
+  // A link: its target is kept aside and the link stays for the save that follows.
+  WriteBytes(t / "real/h.dat", "damaged too");
+  fs::create_symlink("real/h.dat", t / "h.dat");
+  testing::internal::CaptureStderr();
+  SetAsideDamaged(t / "h.dat");
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadBytes(t / "real/h.dat.damaged"), "damaged too");
+  EXPECT_TRUE(fs::is_symlink(t / "h.dat"));
+  WriteFileAtomic(t / "h.dat", "saved");
+  EXPECT_EQ(ReadBytes(t / "real/h.dat"), "saved");
 }
 
 TEST(AtomicWrite, UnwritableFolderLeavesOldFile) {
@@ -198,7 +462,12 @@ void KillDuringSaves(const std::string& path, int after, bool stopInside) {
     }
   }
   if (stopInside) {
-    EXPECT_TRUE(fs::exists(fs::path(path).parent_path() / ".p.dat.tmp"));
+    // The child's own temporary, named for it.
+    const std::string mine = ".tarnwick-" + std::to_string(pid) + "-";
+    int found = 0;
+    for (const std::string& n : Temporaries(fs::path(path).parent_path().string()))
+      found += n.rfind(mine, 0) == 0;
+    EXPECT_EQ(found, 1);
   }
   kill(pid, SIGKILL);
   int status = 0;
@@ -215,8 +484,8 @@ TEST(AtomicWrite, KilledSaveLeavesOldOrNewFile) {
   WriteFileAtomic(t / "p.dat", std::string(300000, 'a'));
   for (int after : {1, 2, 3, 7}) KillDuringSaves(t / "p.dat", after, true);
   for (int after : {1, 5, 20}) KillDuringSaves(t / "p.dat", after, false);
-  // The next save clears whatever the killed one left.
-  WriteFileAtomic(t / "p.dat", "fine");
+  // The next run's save clears whatever the killed ones left.
+  EXPECT_TRUE(InChild([&] { WriteFileAtomic(t / "p.dat", "fine"); }));
   EXPECT_EQ(ReadBytes(t / "p.dat"), "fine");
-  EXPECT_FALSE(fs::exists(t / ".p.dat.tmp"));
+  EXPECT_TRUE(Temporaries(t.Path).empty());
 }

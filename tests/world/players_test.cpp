@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
 #include "engine/storagepath.h"
 #include "engine/xmlparser.h"
 #include "platform/win32/clock.h"
@@ -264,18 +268,159 @@ TEST_F(PlayersTest, WriterNeverWritesTagCharactersOrLineBreaks) {
   p.Name = "Ann";
   NewPlayer(1);
   p.Name = "A<n>n\r\n";
-  p.Levels = {"11111111111111111111111", "bad<Id>", "bad>", "bad\r", "bad\n", "bad\xd0",
+  p.Levels = {"11111111111111111111111", "bad<Id>", "bad\r", "bad\n", "bad\xd0",
               "22222222222222222222222"};
   SavePlayers();
   std::string bytes = ReadBytes(Temp / kFile);
   EXPECT_EQ(bytes.find_first_of("\r\n"), bytes.size() - 2);  // one line, one break
   ResetPlayers();
   LoadPlayers();
-  EXPECT_EQ(Players[1].Name, "Ann");
+  EXPECT_EQ(Players[1].Name, "An>n");
   EXPECT_EQ(Players[1].Levels,
             (std::vector<std::string>{"11111111111111111111111", "22222222222222222222222"}));
   EXPECT_EQ(Players[1].Lives, 7);
   EXPECT_EQ(Players[2].Name, "PLAYER 2");
+}
+
+TEST_F(PlayersTest, AGreaterThanSignIsKeptByTheWriter) {
+  // The text of an element runs to the next "<", so ">" reads back as written.
+  tplayer& p = Players[1];
+  p.Name = "Ann";
+  NewPlayer(1);
+  p.Name = "A>B";
+  p.Levels = {">", "my>level", "a>>b>"};
+  SavePlayers();
+  ResetPlayers();
+  LoadPlayers();
+  EXPECT_EQ(Players[1].Name, "A>B");
+  EXPECT_EQ(Players[1].Levels, (std::vector<std::string>{">", "my>level", "a>>b>"}));
+  EXPECT_EQ(Players[1].Lives, 7);
+}
+
+namespace {
+// A complete, undamaged player file's text: slot n named "P" + n.
+std::string WholeFile() {
+  std::string doc = "<Players><HighestLevelPassed>3</HighestLevelPassed>";
+  for (int n = 1; n <= MaxPlayers; ++n) doc += PlayerXml("P" + std::to_string(n));
+  return doc + "</Players>";
+}
+}  // namespace
+
+TEST_F(PlayersTest, AFileTooLargeToReadIsReadAsDamaged) {
+  std::string line = WholeFile();
+  Scramble(line);
+  line += "\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool read;
+  } cases[] = {
+      {"sparse, 64 GB",
+       [](const std::string& f) {
+         WriteBytes(f, "");
+         std::filesystem::resize_file(f, uint64_t(64) << 30);
+       },
+       false},
+      {"a whole document, then padding up to the cap",
+       [&](const std::string& f) {
+         WriteBytes(f, line + std::string(PlayerFileCap - line.size(), 'x'));
+       },
+       true},
+      {"the same, one byte over the cap",
+       [&](const std::string& f) {
+         WriteBytes(f, line + std::string(PlayerFileCap - line.size() + 1, 'x'));
+       },
+       false},
+      {"nesting past the parser's depth limit",
+       [](const std::string& f) {
+         std::string doc;
+         for (int i = 0; i < 100000; ++i) doc += "<Players>";
+         Scramble(doc);
+         WriteBytes(f, doc + "\r\n");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    ResetPlayers();
+    HighestLevelPassed = 0;
+    c.make(Temp / kFile);
+    testing::internal::CaptureStderr();
+    LoadPlayers();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;  // silently
+    EXPECT_EQ(Players[10].Name, c.read ? "P10" : "PLAYER 10") << c.what;
+    EXPECT_EQ(HighestLevelPassed, c.read ? 3 : 0) << c.what;
+    if (!c.read)
+      for (int n = 1; n <= MaxPlayers; ++n) ExpectEmptySlot(n);
+  }
+}
+
+TEST_F(PlayersTest, ADamagedFileIsSetAsideBeforeTheFirstSaveOverIt) {
+  // Slot 1 whole, slot 2 cut at its Score, slot 3 never reached.
+  std::string second = PlayerXml("Bea");
+  second.replace(second.find("<Score>5"), 8, "<Score>x5");
+  struct Case {
+    const char* what;
+    std::string doc;
+    bool damaged;
+  } cases[] = {
+      {"a bad number in slot 2",
+       "<Players><HighestLevelPassed>7</HighestLevelPassed>" + PlayerXml("Ann") + second +
+           PlayerXml("Cid") + "</Players>",
+       true},
+      {"not a document", "<Players><HighestLevelPassed>7</HighestLevelPassed>", true},
+      {"only one player",
+       "<Players><HighestLevelPassed>7</HighestLevelPassed>" + PlayerXml("Ann") + "</Players>",
+       true},
+      {"a whole file", WholeFile(), false},
+      {"a whole file with an eleventh player",
+       WholeFile().insert(WholeFile().size() - 10, PlayerXml("Extra")), false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Temp / "players.dat.damaged");
+    WriteBytes(Temp / "players.dat.damaged", "an older damaged file");
+    ResetPlayers();
+    WriteFile(c.doc);
+    const std::string before = ReadBytes(Temp / kFile);
+    LoadPlayers();
+    testing::internal::CaptureStderr();
+    SavePlayers();
+    std::string said = testing::internal::GetCapturedStderr();
+    if (c.damaged) {
+      EXPECT_EQ(ReadBytes(Temp / "players.dat.damaged"), before) << c.what;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+      EXPECT_NE(said.find("players.dat"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(ReadBytes(Temp / "players.dat.damaged"), "an older damaged file") << c.what;
+      EXPECT_EQ(said, "") << c.what;
+    }
+    // The new file is whole, and a second save does not set it aside again.
+    const std::string saved = ReadBytes(Temp / kFile);
+    ResetPlayers();
+    LoadPlayers();
+    testing::internal::CaptureStderr();
+    SavePlayers();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+    EXPECT_EQ(ReadBytes(Temp / kFile), saved) << c.what;
+    if (c.damaged) {
+      EXPECT_EQ(ReadBytes(Temp / "players.dat.damaged"), before) << c.what;
+    }
+  }
+  // The first case left the slots as the reading has them: slot 1 whole, slot 2 its name and Id.
+  ResetPlayers();
+  WriteFile(cases[0].doc);
+  LoadPlayers();
+  EXPECT_EQ(Players[1].Name, "Ann");
+  EXPECT_EQ(Players[1].AmmoAll[3], 6);
+  EXPECT_EQ(Players[2].Name, "Bea");
+  EXPECT_EQ(Players[2].Score, 0);
+  ExpectEmptySlot(3);
+  testing::internal::CaptureStderr();
+  SavePlayers();
+  (void)testing::internal::GetCapturedStderr();
+  ResetPlayers();
+  LoadPlayers();
+  EXPECT_EQ(Players[2].Name, "Bea");
+  EXPECT_EQ(Players[3].Name, "PLAYER 3");
 }
 
 TEST_F(PlayersTest, FailedSaveKeepsOldFileAndSlots) {
