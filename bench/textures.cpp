@@ -26,12 +26,13 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2]
-                                      : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  return v.empty()      ? 0
+         : v.size() % 2 ? v[v.size() / 2]
+                        : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 const char* const kPictures[] = {
-    "gfx1024\\textures.png",   "gfx2048\\textures.png", "gfx\\mainmenu.jpg",
+    "gfx1024\\textures.png",    "gfx2048\\textures.png", "gfx\\mainmenu.jpg",
     "gfx\\choosecharacter.jpg", "gfx\\shopping.jpg",     "gfx\\chooselevel.jpg",
     "gfx\\funeral.jpg",         "gfx\\escape.jpg",       "gfx\\completed.jpg",
     "gfx\\intro1.png",          "gfx\\intro2.png",       "gfx\\intro3.png",
