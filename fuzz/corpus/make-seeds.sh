@@ -23,3 +23,4 @@ pic -size 8x8 gradient:white-black -depth 16 PNG48:picture/rgb16.png
 pic -size 8x8 gradient:white-black -colorspace gray -depth 2 PNG:picture/grey2.png
 pic -size 8x8 xc:none -fill red -draw "rectangle 0,0 3,7" -fill blue -draw "rectangle 4,4 7,7" \
   -interlace PNG PNG8:picture/palette-alpha-interlaced.png
+pic -size 8x8 gradient:red-yellow -colorspace CMYK -quality 80 picture/cmyk.jpg

@@ -136,10 +136,10 @@ bool DecodeJpeg(const unsigned char* data, size_t size, int maxSide, int* width,
   if (c.image_width > static_cast<JDIMENSION>(maxSide) ||
       c.image_height > static_cast<JDIMENSION>(maxSide))
     ERREXIT(&c, JERR_IMAGE_TOO_BIG);
-  // Grey, YCbCr and RGB pictures convert to RGBA; CMYK ones are refused.
-  if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK)
-    ERREXIT(&c, JERR_CONVERSION_NOTIMPL);
-  c.out_color_space = JCS_EXT_RGBA;
+  // Grey, YCbCr and RGB pictures convert to RGBA in the library; CMYK (and YCCK, which it
+  // turns into CMYK) is converted below.
+  const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(&c);
   const JDIMENSION w = c.output_width, h = c.output_height;
   if (c.output_components != 4 || w == 0 || h == 0) ERREXIT(&c, JERR_CONVERSION_NOTIMPL);
@@ -148,6 +148,16 @@ bool DecodeJpeg(const unsigned char* data, size_t size, int maxSide, int* width,
   while (c.output_scanline < h) {
     JSAMPROW row = rgba->data() + stride * c.output_scanline;
     if (jpeg_read_scanlines(&c, &row, 1) != 1) ERREXIT(&c, JERR_INPUT_EOF);
+    // CMYK files keep their inks inverted (as Adobe's programs write them): each colour is
+    // its ink times the key, scaled to 255.
+    for (JDIMENSION x = 0; cmyk && x < w; ++x) {
+      unsigned char* p = row + x * 4;
+      for (int i = 0; i < 3; ++i) {
+        const unsigned t = p[i] * p[3] + 128u;  // rounded p[i] * p[3] / 255
+        p[i] = static_cast<unsigned char>((t + (t >> 8)) >> 8);
+      }
+      p[3] = 255;
+    }
   }
   jpeg_finish_decompress(&c);  // reads on to the end marker; bytes after it are not looked at
   jpeg_destroy_decompress(&c);

@@ -170,7 +170,8 @@ TEST(PictureDecoding, PngEndAndDamage) {
   }
 }
 
-// Smooth colours, so a JPEG decode lies close to them.
+// Smooth colours, so a JPEG decode lies close to them. Four components are CMYK with the inks
+// stored inverted, as Adobe's programs write them.
 jpegpicture Smooth(int w, int h, int components) {
   jpegpicture p;
   p.Width = w;
@@ -178,18 +179,24 @@ jpegpicture Smooth(int w, int h, int components) {
   p.Components = components;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const int v[3] = {40 + x * 160 / w, 200 - y * 150 / h, 90 + (x + y) * 60 / (w + h)};
+      const int v[4] = {40 + x * 160 / w, 200 - y * 150 / h, 90 + (x + y) * 60 / (w + h),
+                        255 - y * 120 / h};
       for (int c = 0; c < components; ++c) p.Pixels.push_back(static_cast<uint8_t>(v[c]));
     }
   return p;
 }
 
+// The largest difference of a channel from the colour the picture was written with.
 int LargestDifference(const decoded& d, const jpegpicture& p) {
   int worst = 0;
   for (int i = 0; i < p.Width * p.Height; ++i) {
-    for (int c = 0; c < 3; ++c)
-      worst = std::max(worst, std::abs(d.rgba[i * 4 + c] -
-                                       p.Pixels[i * p.Components + (p.Components == 1 ? 0 : c)]));
+    const uint8_t* s = &p.Pixels[static_cast<size_t>(i) * p.Components];
+    for (int c = 0; c < 3; ++c) {
+      const int want = p.Components == 1   ? s[0]
+                       : p.Components == 3 ? s[c]
+                                           : (s[c] * s[3] + 127) / 255;
+      worst = std::max(worst, std::abs(d.rgba[i * 4 + c] - want));
+    }
     worst = std::max(worst, 255 - d.rgba[i * 4 + 3]);
   }
   return worst;
@@ -210,6 +217,7 @@ TEST(PictureDecoding, JpegKindsLoad) {
       {"progressive", Smooth(40, 24, 3)},
       {"grey", Smooth(40, 24, 1)},
       {"progressive grey, full colour resolution", Smooth(33, 17, 1)},
+      {"CMYK", Smooth(40, 24, 4)},
   };
   cases[1].p.Segments = {{0xE1, "Exif\0\0"s + markerBytes}, {0xFE, markerBytes}};  // APP1, COM
   cases[2].p.Progressive = true;

@@ -94,7 +94,7 @@ bool WriteJpeg(std::FILE* f, const jpegpicture* p) {
   c.image_width = static_cast<JDIMENSION>(p->Width);
   c.image_height = static_cast<JDIMENSION>(p->Height);
   c.input_components = p->Components;
-  c.in_color_space = p->Components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  c.in_color_space = p->Components == 1 ? JCS_GRAYSCALE : p->Components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, p->Quality, TRUE);
   if (p->FullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;

@@ -21,7 +21,7 @@ struct pngpicture {
 };
 bytes EncodePng(const pngpicture& p);
 
-// A JPEG as libjpeg writes it from 8-bit grey (1 component) or RGB (3) pixels.
+// A JPEG as libjpeg writes it from 8-bit grey (1 component), RGB (3) or CMYK (4) pixels.
 struct jpegpicture {
   int Width = 0, Height = 0, Components = 3;
   std::vector<uint8_t> Pixels;
