@@ -1,4 +1,5 @@
-// The picture decoder textures are made from, on arbitrary bytes.
+// The picture decoder textures are made from, on arbitrary bytes: libpng for what starts with
+// the PNG signature, libjpeg for everything else (the seeds hold both kinds).
 #include "platform/d3d8/picture.h"
 
 #include <cstddef>

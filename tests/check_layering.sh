@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Fails when a file includes a header it may not see:
-# - SDL, GL, FLTK, stb or vorbis outside platform/ and content/;
+# - SDL, GL, FLTK, libpng, libjpeg or vorbis outside platform/ and content/ (the platform's
+#   tests may write picture files with libpng and libjpeg);
 # - a folder above its own in platform <- engine <- world <- flow <- startup.
 set -u
 root=$1
 cd "$root" || exit 2
 bad=0
-sys='#[[:space:]]*include[[:space:]]*[<"](SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|FL/|stb_|stb/|vorbis/|ogg/)'
+inc='#[[:space:]]*include[[:space:]]*[<"]'
+pictures='(png|pngconf|pnglibconf|jpeglib|jerror|jconfig|jmorecfg|turbojpeg)\.h|libpng[0-9]*/'
+sys="$inc(SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|FL/|vorbis/|ogg/|$pictures)"
+sys_no_pictures="$inc(SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|FL/|vorbis/|ogg/)"
 for f in $(git ls-files 2>/dev/null || find . -name '*.h' -o -name '*.cpp'); do
   case "$f" in *.h|*.cpp|*.hpp|*.c) ;; *) continue ;; esac
   case "$f" in platform/*|content/*) continue ;; esac
-  if grep -nE "$sys" "$f" >/dev/null; then
-    echo "system header outside platform/: $f"; grep -nE "$sys" "$f"; bad=1
+  pattern=$sys
+  case "$f" in tests/platform/*) pattern=$sys_no_pictures ;; esac
+  if grep -nE "$pattern" "$f" >/dev/null; then
+    echo "system header outside platform/: $f"; grep -nE "$pattern" "$f"; bad=1
   fi
 done
 check_above() {  # folder, then the folders it must not include

@@ -4,22 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
-// The stb readers and writers are compiled here, static, with their own warnings silenced.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "platform/d3d8/picture.h"
+
+// clang-format off
+#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t declared
+// clang-format on
 
 namespace content {
 
@@ -232,25 +228,71 @@ void WritePng(const rgbaimage& img, const std::string& path) {
 
 void WritePng(cairo_surface_t* s, const std::string& path) { WritePng(ToRgba(s), path); }
 
+// libjpeg stops on an error by calling error_exit, which must not return; ours jumps back into
+// CompressJpeg, whose locals are plain C data, so the jump skips no destructor.
+struct jpegerror {
+  jpeg_error_mgr Mgr;  // first: the library's pointer to it points to the whole
+  std::jmp_buf Jump;
+};
+
+[[noreturn]] static void JpegFail(j_common_ptr c) {
+  std::longjmp(reinterpret_cast<jpegerror*>(c->err)->Jump, 1);
+}
+
+// Baseline JPEG of RGB rows, colour at full resolution (the screens' thin lines and letters keep
+// their colour), optimised Huffman tables; nothing in the file depends on the time or the host.
+static bool CompressJpeg(std::FILE* f, const uint8_t* rgb, int w, int h, int quality) {
+  jpeg_compress_struct c;
+  jpegerror err;
+  std::memset(&c, 0, sizeof c);
+  c.err = jpeg_std_error(&err.Mgr);
+  err.Mgr.error_exit = JpegFail;
+  if (setjmp(err.Jump)) {
+    jpeg_destroy_compress(&c);
+    return false;
+  }
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+  c.optimize_coding = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb) + size_t(c.next_scanline) * w * 3;
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return true;
+}
+
 void WriteJpeg(cairo_surface_t* s, const std::string& path, int quality) {
   rgbaimage img = ToRgba(s);
   std::vector<uint8_t> rgbpix(size_t(img.Width) * img.Height * 3);
   for (size_t i = 0; i < size_t(img.Width) * img.Height; ++i)
     for (int c = 0; c < 3; ++c) rgbpix[i * 3 + c] = img.Pixels[i * 4 + c];
-  if (!stbi_write_jpg(path.c_str(), img.Width, img.Height, 3, rgbpix.data(), quality))
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && CompressJpeg(f, rgbpix.data(), img.Width, img.Height, quality);
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    std::remove(path.c_str());
     throw std::runtime_error("cannot write " + path);
+  }
 }
 
+// Read with the game's own decoder, so the checks see the pixels the game shows.
 rgbaimage ReadImage(const std::string& path) {
   rgbaimage img;
-  int n = 0;
-  unsigned char* p = stbi_load(path.c_str(), &img.Width, &img.Height, &n, 4);
-  if (!p) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return img;
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), {}};
+  if (!DecodePicture(bytes.data(), bytes.size(), 1 << 15, &img.Width, &img.Height, &img.Pixels))
     img.Width = img.Height = 0;
-    return img;
-  }
-  img.Pixels.assign(p, p + size_t(img.Width) * img.Height * 4);
-  stbi_image_free(p);
   return img;
 }
 

@@ -62,11 +62,13 @@ rgbaimage ToRgba(cairo_surface_t* s);
 // Gives transparent texels next to drawn ones the colour of their drawn neighbours (alpha
 // stays 0), `passes` texels deep, so linear filtering at an edge does not darken it.
 void BleedColours(rgbaimage& img, int passes);
-// PNG and JPEG through stb_image_write: the files hold the pixels and nothing else.
+// PNG through our own writer over zlib, JPEG through libjpeg: the files hold the pixels and
+// nothing else.
 void WritePng(const rgbaimage& img, const std::string& path);
 void WritePng(cairo_surface_t* s, const std::string& path);
 void WriteJpeg(cairo_surface_t* s, const std::string& path, int quality);
-// Reads a PNG or JPEG back (for the checks); empty image when the file cannot be read.
+// Reads a PNG or JPEG back (for the checks) as the game decodes it; empty image when the file
+// cannot be read.
 rgbaimage ReadImage(const std::string& path);
 
 // Frees cairo's font caches (which hold fontconfig patterns); call when no cairo object is

@@ -1,33 +1,18 @@
-// D3DX's sprite object and texture loading (PNG and JPEG through stb_image).
+// D3DX's sprite object and texture loading (the pictures are decoded in picture.cpp).
 #include "platform/d3d8/d3dx8.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/d3d8/d3d8impl.h"
 #include "platform/d3d8/picture.h"
 #include "platform/win32/files.h"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -77,78 +62,37 @@ class Sprite final : public d3d8::RefCounted<ID3DXSprite> {
   d3d8::Device* device_;
 };
 
-bool ReadWhole(const std::string& path, std::vector<unsigned char>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
+// Far above the largest picture the game has (2 MB); a larger file is not read at all.
+constexpr off_t kMaxPictureFile = off_t{64} << 20;
+
+// Reads a picture file whole. Only a regular file (links followed) of at most
+// kMaxPictureFile bytes is read: a name that leads to a device or a pipe is refused before it
+// is opened, so it can neither block nor fill the memory.
+bool ReadPictureFile(const std::string& path, std::vector<unsigned char>& out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureFile)
+    return false;
+  // Opened without blocking and looked at again, in case the name changed in between.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPictureFile;
+  if (ok) {
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;  // a file that shrank while being read keeps what was there
+      got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+  }
+  ::close(fd);
   return ok;
 }
 
-// The JPEG reader trusts the symbol counts of a Huffman table to fit its 256 entries; a
-// damaged file can claim more. Such a file is refused before it reaches the reader. Every
-// table marker in the file is looked at (progressive files define tables between scans; in
-// scan data a marker byte is always escaped, so a table marker there is a real one).
-bool JpegTablesFit(const unsigned char* d, size_t n) {
-  if (n < 2 || d[0] != 0xFF) return true;  // not a JPEG (its start may repeat the 0xFF)
-  for (size_t at = 0; at + 1 < n; ++at) {
-    if (d[at] != 0xFF || d[at + 1] != 0xC4) continue;
-    if (at + 4 > n) return false;
-    long left = (static_cast<long>(d[at + 2]) << 8 | d[at + 3]) - 2;
-    size_t p = at + 4;
-    while (left > 0) {
-      unsigned total = 0;
-      for (size_t i = 1; i <= 16; ++i) total += p + i < n ? d[p + i] : 0;
-      if (total > 256) return false;
-      left -= 17 + static_cast<long>(total);
-      p += 17 + total;
-    }
-  }
-  return true;
-}
-
-// The PNG reader copies each image-data chunk into a buffer it makes on the first non-empty
-// one; an empty chunk before that hands the copy a null buffer. Such files are refused.
-bool PngChunksFit(const unsigned char* d, size_t n) {
-  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (n < 8 || std::memcmp(d, sig, 8) != 0) return true;  // not a PNG
-  bool data = false;
-  for (size_t at = 8; at + 8 <= n;) {
-    uint32_t len =
-        uint32_t{d[at]} << 24 | uint32_t{d[at + 1]} << 16 | uint32_t{d[at + 2]} << 8 | d[at + 3];
-    if (std::memcmp(d + at + 4, "IDAT", 4) == 0) {
-      if (len == 0 && !data) return false;
-      data = data || len > 0;
-    }
-    // A chunk cut short: damaged (and the reader would size its buffer by the claim).
-    if (len > n - at - 8) return false;
-    at += 12 + static_cast<size_t>(len);
-  }
-  return true;
-}
-
 }  // namespace
-
-bool DecodePicture(const unsigned char* data, size_t size, int maxSide, int* width, int* height,
-                   std::vector<unsigned char>* rgba) {
-  if (!data || size == 0 || size > 0x7FFFFFFF || !JpegTablesFit(data, size) ||
-      !PngChunksFit(data, size))
-    return false;
-  int w = 0, h = 0, comp = 0;
-  // Ask for the size first, so a header claiming a huge picture allocates nothing.
-  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp)) return false;
-  if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) return false;
-  unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
-  if (!pixels) return false;
-  rgba->assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(pixels);
-  *width = w;
-  *height = h;
-  return true;
-}
 
 HRESULT D3DXCreateSprite(IDirect3DDevice8* device, ID3DXSprite** out) {
   if (!out) return D3DERR_INVALIDCALL;
@@ -163,7 +107,7 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, LPCSTR file, IDirec
   *out = nullptr;
   if (!device || !file) return D3DERR_INVALIDCALL;
   std::vector<unsigned char> bytes;
-  if (!ReadWhole(ResolvePath(file), bytes)) return D3DERR_NOTAVAILABLE;
+  if (!ReadPictureFile(ResolvePath(file), bytes)) return D3DERR_NOTAVAILABLE;
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
   auto* dev = static_cast<d3d8::Device*>(device);

@@ -31,8 +31,9 @@ HRESULT D3DXCreateSprite(IDirect3DDevice8* pDevice, ID3DXSprite** ppSprite);
 // Makes a texture from a PNG or JPEG file, of the picture's own size, one level, A8R8G8B8.
 // The name's '\\' are taken as '/'; when no file has the exact name, one whose name differs
 // only in letter case in the same folder is used. A file that does not exist or cannot be
-// read: D3DERR_NOTAVAILABLE; one that cannot be decoded, or a picture larger than the maximum
-// texture size: D3DXERR_INVALIDDATA; no device: D3DERR_INVALIDCALL.
+// read, is not a regular file (links followed) or is larger than 64 MB: D3DERR_NOTAVAILABLE;
+// one that cannot be decoded, or a picture larger than the maximum texture size:
+// D3DXERR_INVALIDDATA; no device: D3DERR_INVALIDCALL.
 // *ppTexture is null on failure.
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
                                    IDirect3DTexture8** ppTexture);

@@ -2,17 +2,23 @@
 #include "platform/d3d8/d3d8.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/picture.h"
 #include "platform/d3d8/window.h"
+#include "testpictures.h"
 
 namespace {
 
@@ -557,6 +563,49 @@ TEST_F(D3D8Test, TexturesFromFiles) {
   t->Release();
 }
 
+// A texture is read only from a plain file (links followed) of a sensible size, so a name that
+// leads to a device or a pipe can neither stall the game nor fill its memory.
+TEST_F(D3D8Test, TextureFilesThatAreNoPlainPicturesAreRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("tarnwick_texture_files_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(Fixture("rgbw.png"), dir / "rgbw.png");
+  fs::create_symlink(dir / "rgbw.png", dir / "link.png");
+  fs::create_symlink("/dev/zero", dir / "zero.png");
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  std::ofstream(dir / "empty.png").close();
+  std::ofstream(dir / "huge.png").close();
+  fs::resize_file(dir / "huge.png", (64u << 20) + 1);  // sparse: nothing is written
+  D3DCAPS8 caps;
+  ASSERT_EQ(dev->GetDeviceCaps(&caps), D3D_OK);
+  pngpicture wide;
+  wide.Width = static_cast<int>(caps.MaxTextureWidth) + 1;
+  wide.Height = 1;
+  wide.ColourType = 2;  // RGB
+  wide.Rows.assign(static_cast<size_t>(wide.Width) * 3, 0x80);
+  const bytes widePng = EncodePng(wide);
+  std::ofstream(dir / "wide.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(widePng.data()), std::streamsize(widePng.size()));
+  struct {
+    const char* file;
+    HRESULT want;
+  } cases[] = {{"link.png", D3D_OK},
+               {"zero.png", D3DERR_NOTAVAILABLE},
+               {"pipe.png", D3DERR_NOTAVAILABLE},
+               {"huge.png", D3DERR_NOTAVAILABLE},
+               {"empty.png", D3DXERR_INVALIDDATA},
+               {"wide.png", D3DXERR_INVALIDDATA}};
+  for (const auto& c : cases) {
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromFileA(dev, (dir / c.file).c_str(), &t), c.want) << c.file;
+    EXPECT_EQ(t != nullptr, c.want == D3D_OK) << c.file;
+    if (t) t->Release();
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(D3D8Test, CallsOutsideTheirRangeFailCleanly) {
   EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "no stream";
   IDirect3DVertexBuffer8* vb = nullptr;
@@ -699,52 +748,31 @@ TEST(D3D8Adapter, AGivenDescriptionAnswersEveryQuery) {
 }  // namespace
 
 namespace {
-std::vector<unsigned char> FromBase64(const std::string& s) {
-  static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<unsigned char> out;
-  unsigned buf = 0;
-  int bits = 0;
-  for (char c : s) {
-    size_t v = abc.find(c);
-    if (v == std::string::npos) continue;
-    buf = buf << 6 | static_cast<unsigned>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<unsigned char>(buf >> bits));
-    }
-  }
-  return out;
+std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
 }
 
-// Damaged files that the picture reader would mishandle (found by fuzzing) are refused.
+// The seeds of the picture fuzz target: the damaged files fuzzing found (finding-*) are refused,
+// every other seed loads whole.
 TEST(DecodePicture, RefusesDamagedFilesAndKeepsGoodOnes) {
-  const char* damaged[] = {
-      // A JPEG whose Huffman table claims more than 256 symbols.
-      "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBEYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsO"
-      "CwkJDRENDg8QEBEQCgwSExIQEw8QEBD/wAALCAAIAAgBAREA/8QAFAABAAAAAAAAAAAAAAAAAAAAAP/EABQQAQAAAA"
-      "AAAAAAiQAAAFBORw==",
-      // A PNG with an empty image-data chunk first.
-      "iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAAAAAAAAAAAAElEQVR4nAUAz0DwUQxH/oMBAwNIAAkAAPwlCvYO"
-      "ErFXAAAAAElFTkSuQmCC",
-  };
-  for (const char* b64 : damaged) {
-    auto bytes = FromBase64(b64);
+  const char* corpus = std::getenv("TARNWICK_FUZZ_CORPUS");
+  ASSERT_NE(corpus, nullptr);
+  int findings = 0, good = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(corpus) + "/picture")) {
+    const std::string name = e.path().filename().string();
+    const std::vector<unsigned char> bytes = ReadFile(e.path());
     int w = -1, h = -1;
     std::vector<unsigned char> rgba;
-    EXPECT_FALSE(DecodePicture(bytes.data(), bytes.size(), 2048, &w, &h, &rgba));
-    EXPECT_TRUE(rgba.empty());
+    const bool ok = DecodePicture(bytes.data(), bytes.size(), 2048, &w, &h, &rgba);
+    const bool finding = name.rfind("finding-", 0) == 0;
+    ++(finding ? findings : good);
+    EXPECT_EQ(ok, !finding) << name;
+    EXPECT_EQ(rgba.size(), ok ? static_cast<size_t>(w) * h * 4 : 0u) << name;
   }
-  std::FILE* f =
-      std::fopen((std::string(std::getenv("TARNWICK_FIXTURES") ? std::getenv("TARNWICK_FIXTURES")
-                                                               : "tests/fixtures") +
-                  "/d3d8/rgbw.png")
-                     .c_str(),
-                 "rb");
-  ASSERT_NE(f, nullptr);
-  std::vector<unsigned char> png(4096);
-  png.resize(std::fread(png.data(), 1, png.size(), f));
-  std::fclose(f);
+  EXPECT_GE(findings, 7);
+  EXPECT_GE(good, 7);
+  const std::vector<unsigned char> png = ReadFile(Fixture("rgbw.png"));
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
   ASSERT_TRUE(DecodePicture(png.data(), png.size(), 2048, &w, &h, &rgba));

@@ -1,0 +1,146 @@
+#include "testpictures.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// clang-format off
+#include <png.h>
+#include <jpeglib.h>  // after <cstdio>
+// clang-format on
+
+namespace {
+
+// The writers go through a temporary stdio file, so the libraries call no C++ code and their
+// error jumps (back into the writing functions, whose locals are plain data) skip nothing.
+bytes ReadBack(std::FILE* f, bool ok) {
+  bytes out;
+  if (ok && std::fseek(f, 0, SEEK_END) == 0) {
+    long n = std::ftell(f);
+    std::rewind(f);
+    if (n > 0) {
+      out.resize(static_cast<size_t>(n));
+      out.resize(std::fread(out.data(), 1, out.size(), f));
+    }
+  }
+  std::fclose(f);
+  return out;
+}
+
+[[noreturn]] void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngQuiet(png_structp, png_const_charp) {}
+
+bool WritePng(std::FILE* f, const pngpicture* p) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, p->Width, p->Height, p->BitDepth, p->ColourType,
+               p->Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!p->Palette.empty()) {
+    png_color colours[256];
+    const int n = static_cast<int>(p->Palette.size() / 3);
+    for (int i = 0; i < n; ++i)
+      colours[i] = {p->Palette[i * 3], p->Palette[i * 3 + 1], p->Palette[i * 3 + 2]};
+    png_set_PLTE(png, info, colours, n);
+  }
+  if (!p->PaletteAlpha.empty())
+    png_set_tRNS(png, info, p->PaletteAlpha.data(), static_cast<int>(p->PaletteAlpha.size()),
+                 nullptr);
+  if (p->HasKey) {
+    png_color_16 key{};
+    key.gray = p->KeyGrey;
+    key.red = p->KeyRed;
+    key.green = p->KeyGreen;
+    key.blue = p->KeyBlue;
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  }
+  png_write_info(png, info);
+  const size_t stride = p->Rows.size() / static_cast<size_t>(p->Height);
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass)
+    for (int y = 0; y < p->Height; ++y)
+      png_write_row(png, const_cast<png_bytep>(p->Rows.data()) + stride * y);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+struct jpegerror {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+[[noreturn]] void JpegFail(j_common_ptr c) {
+  std::longjmp(reinterpret_cast<jpegerror*>(c->err)->jump, 1);
+}
+
+bool WriteJpeg(std::FILE* f, const jpegpicture* p) {
+  jpeg_compress_struct c;
+  jpegerror err;
+  std::memset(&c, 0, sizeof c);
+  c.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegFail;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&c);
+    return false;
+  }
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = static_cast<JDIMENSION>(p->Width);
+  c.image_height = static_cast<JDIMENSION>(p->Height);
+  c.input_components = p->Components;
+  c.in_color_space = p->Components == 1 ? JCS_GRAYSCALE : p->Components == 4 ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, p->Quality, TRUE);
+  if (p->FullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+  if (p->Progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  for (const jpegpicture::segment& s : p->Segments)
+    jpeg_write_marker(&c, s.Marker, reinterpret_cast<const JOCTET*>(s.Data.data()),
+                      static_cast<unsigned>(s.Data.size()));
+  const size_t stride = static_cast<size_t>(p->Width) * p->Components;
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(p->Pixels.data()) + stride * c.next_scanline;
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return true;
+}
+
+}  // namespace
+
+bytes EncodePng(const pngpicture& p) {
+  std::FILE* f = std::tmpfile();
+  if (!f) return {};
+  bool ok = WritePng(f, &p);
+  return ReadBack(f, ok);
+}
+
+bytes EncodeJpeg(const jpegpicture& p) {
+  std::FILE* f = std::tmpfile();
+  if (!f) return {};
+  bool ok = WriteJpeg(f, &p);
+  return ReadBack(f, ok);
+}
+
+size_t FindPngChunk(const bytes& png, const char* type) {
+  for (size_t at = 8; at + 8 <= png.size();) {
+    if (std::memcmp(&png[at + 4], type, 4) == 0) return at;
+    size_t len =
+        size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3];
+    at += 12 + len;
+  }
+  return std::string::npos;
+}
+
+size_t FindJpegMarker(const bytes& jpeg, unsigned char m) {
+  for (size_t at = 0; at + 1 < jpeg.size(); ++at)
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == m) return at;
+  return std::string::npos;
+}
