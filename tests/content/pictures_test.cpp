@@ -431,7 +431,9 @@ TEST(PicturesTest, TextRegionsCoverWhereTheScreensDrawTheirTexts) {
   }
   // The menu panel starts at ScaleX(885): nothing of it lies left of x 442.
   for (const textregion& r : TextRegions("mainmenu.jpg"))
-    if (r.Group == "menu rows") EXPECT_NEAR(r.Rect.X0, 442.5, 1.0);
+    if (r.Group == "menu rows") {
+      EXPECT_NEAR(r.Rect.X0, 442.5, 1.0);
+    }
   // Working the regions out leaves the game's layout globals as they were.
   EXPECT_EQ(ScreenWidth, 1024);
   EXPECT_EQ(FontSprites, nullptr);
