@@ -175,6 +175,24 @@ tnode* LoadHeaderAndScrambled(const std::string& filename, size_t maxBytes) {
   return ParseFile(filename);
 }
 
+std::string SaveText(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s)
+    if (c >= 32 && c <= 126 && c != '<') out += char(c);
+  return out;
+}
+
+void SaveTag(std::string& out, const char* name, const std::string& text) {
+  out += '<';
+  out += name;
+  out += '>';
+  out += text;
+  out += "</";
+  out += name;
+  out += '>';
+}
+
 void SaveScrambled(const std::string& filename, const std::string& text) {
   std::string line = text;
   Scramble(line);

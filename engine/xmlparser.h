@@ -67,6 +67,12 @@ tnode* LoadHeaderAndScrambled(const std::string& filename, size_t maxBytes = Lev
 // Replaces the file atomically with text scrambled, then CR LF; the old file survives any
 // failure, which throws EInOutError. text itself is not changed.
 void SaveScrambled(const std::string& filename, const std::string& text);
+// s with every byte dropped that cannot stand between two tags of a scrambled line: "<" (it
+// would end the text; a ">" is read as part of it) and bytes outside 32..126 (a control or
+// high byte can scramble into a line break).
+std::string SaveText(const std::string& s);
+// Appends "<name>" + text + "</name>".
+void SaveTag(std::string& out, const char* name, const std::string& text);
 
 // Shifts byte i (from 1) by (i mod ScramblePeriod) + ScrambleOffset, modulo 256.
 void Scramble(std::string& s);

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers shared by the readers and writers of the saved files.
+// Small helpers shared by the readers of the saved files (the writers' SaveText and SaveTag
+// come with the tag-tree document).
 #include <cstdint>
 #include <string>
 
@@ -10,9 +11,3 @@ struct EMissingElement {};
 
 // The index-th child of node named name; throws EMissingElement when there is none.
 tnode* NeedChild(const tnode* node, const char* name, int32_t index = 0);
-// s with every byte dropped that cannot stand between two tags of a scrambled line: "<" (it
-// would end the text; a ">" is read as part of it) and bytes outside 32..126 (a control or
-// high byte can scramble into a line break).
-std::string SaveText(const std::string& s);
-// Appends "<name>" + text + "</name>".
-void SaveTag(std::string& out, const char* name, const std::string& text);

@@ -26,36 +26,11 @@ tnode* Need(const tnode* node, const char* name, int32_t index = 0) {
 
 int32_t Number(const tnode* node, const char* name) { return Low32(Need(node, name)->AsInt64()); }
 
-// A text that can stand between two tags of the scrambled line: no "<" (it would end the
-// text; a ">" is read as part of it), and only printable bytes, since a control or high byte
-// can scramble into a line break and cut the file short.
-bool SafeByte(unsigned char c) { return c >= 32 && c <= 126 && c != '<'; }
-
-bool IsSafeText(const std::string& s) {
-  for (unsigned char c : s)
-    if (!SafeByte(c)) return false;
-  return true;
-}
-
-std::string SafeText(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s)
-    if (SafeByte(c)) out += char(c);
-  return out;
-}
-
-void Tag(std::string& out, const char* name, const std::string& text) {
-  out += '<';
-  out += name;
-  out += '>';
-  out += text;
-  out += "</";
-  out += name;
-  out += '>';
-}
+// A text that SaveText leaves as it is can stand between two tags of the scrambled line.
+bool IsSafeText(const std::string& s) { return SaveText(s) == s; }
 
 void Tag(std::string& out, const char* name, int32_t value) {
-  Tag(out, name, std::to_string(value));
+  SaveTag(out, name, std::to_string(value));
 }
 
 void ReadPlayer(const tnode* p, tplayer& pl) {
@@ -142,8 +117,8 @@ void SavePlayers() {
   for (int i = 1; i <= MaxPlayers; ++i) {
     const tplayer& p = Players[i];
     s += "<Player>";
-    Tag(s, "Name", SafeText(p.Name));
-    Tag(s, "Id", SafeText(p.Id));
+    SaveTag(s, "Name", SaveText(p.Name));
+    SaveTag(s, "Id", SaveText(p.Id));
     Tag(s, "Score", p.Score);
     Tag(s, "Lives", p.Lives);
     Tag(s, "Energy", p.Energy);
@@ -160,7 +135,7 @@ void SavePlayers() {
     }
     s += "</Guns><Levels>";
     for (const std::string& id : p.Levels)
-      if (IsSafeText(id)) Tag(s, "Name", id);
+      if (IsSafeText(id)) SaveTag(s, "Name", id);
     s += "</Levels></Player>";
   }
   s += "</Players>";
