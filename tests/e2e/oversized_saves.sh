@@ -8,13 +8,10 @@
 set -euo pipefail
 game=$1
 
-if [ -z "${TARNWICK_E2E_INNER:-}" ]; then
-  export TARNWICK_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game"
-fi
-
+. "$(dirname "$0")/xserver.sh"
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+trap 'stop_xserver; rm -rf "$data"' EXIT
+start_xserver "$data/xserver"
 export XDG_DATA_HOME=$data
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER
 export SDL_AUDIODRIVER=dummy

@@ -12,13 +12,10 @@ game=$1
 files=$2
 shots=${3:-$(mktemp -d)}
 mkdir -p "$shots"
+. "$(dirname "$0")/xserver.sh"
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-
-if [ -z "${TARNWICK_E2E_INNER:-}" ]; then
-  export TARNWICK_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" "$files" "$shots"
-fi
+trap 'stop_xserver; rm -rf "$data"' EXIT
+start_xserver "$data/xserver"
 
 export XDG_DATA_HOME=$data
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER

@@ -10,13 +10,10 @@ set -euo pipefail
 game=$1
 shots=${2:-$(mktemp -d)}
 mkdir -p "$shots"
+. "$(dirname "$0")/xserver.sh"
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-
-if [ -z "${TARNWICK_E2E_INNER:-}" ]; then
-  export TARNWICK_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" "$shots"
-fi
+trap 'stop_xserver; rm -rf "$data"' EXIT
+start_xserver "$data/xserver"
 
 export XDG_DATA_HOME=$data
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER
