@@ -7,15 +7,8 @@
 #   oversized_saves.sh <tarnwick executable>
 set -euo pipefail
 game=$1
-
-. "$(dirname "$0")/xserver.sh"
-data=$(mktemp -d)
-trap 'stop_xserver; rm -rf "$data"' EXIT
-start_xserver "$data/xserver"
-export XDG_DATA_HOME=$data
-unset SDL_VIDEODRIVER SDL_AUDIODRIVER
-export SDL_AUDIODRIVER=dummy
-storage=$data/Quillon/Tarnwick
+. "$(dirname "$0")/session.sh"
+start_session
 mkdir -p "$storage"
 truncate -s 64G "$storage/players.dat" "$storage/setup.xml"
 

@@ -12,15 +12,8 @@ game=$1
 files=$2
 shots=${3:-$(mktemp -d)}
 mkdir -p "$shots"
-. "$(dirname "$0")/xserver.sh"
-data=$(mktemp -d)
-trap 'stop_xserver; rm -rf "$data"' EXIT
-start_xserver "$data/xserver"
-
-export XDG_DATA_HOME=$data
-unset SDL_VIDEODRIVER SDL_AUDIODRIVER
-export SDL_AUDIODRIVER=dummy
-storage=$data/Quillon/Tarnwick
+. "$(dirname "$0")/session.sh"
+start_session
 id=31415926535897932384626
 
 fail() {

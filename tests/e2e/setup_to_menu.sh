@@ -10,15 +10,8 @@ set -euo pipefail
 game=$1
 shots=${2:-$(mktemp -d)}
 mkdir -p "$shots"
-. "$(dirname "$0")/xserver.sh"
-data=$(mktemp -d)
-trap 'stop_xserver; rm -rf "$data"' EXIT
-start_xserver "$data/xserver"
-
-export XDG_DATA_HOME=$data
-unset SDL_VIDEODRIVER SDL_AUDIODRIVER
-export SDL_AUDIODRIVER=dummy
-storage=$data/Quillon/Tarnwick
+. "$(dirname "$0")/session.sh"
+start_session
 boxes=$shots/boxes.log
 rm -f "$boxes"
 export TARNWICK_BOX_LOG=$boxes

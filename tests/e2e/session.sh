@@ -1,10 +1,13 @@
-# Sourced by the end-to-end scripts: a private Xvfb for one script.
+# Sourced by the end-to-end scripts: each runs the game in a fresh data folder on a private
+# Xvfb.
 #
 # Xvfb chooses a free display number itself (-displayfd), so two servers never race for one
 # number, and the script waits until a client can really connect before it starts the game.
 # When the script ends, the server is stopped and waited for: the next script never meets a
 # server that is still going away, nor the socket it removes on its way out.
 #
+#   start_session   sets data (removed at exit), storage, XDG_DATA_HOME and DISPLAY, and
+#                   sends the game's sound to SDL's dummy device
 #   start_xserver <folder for the server's files>   sets DISPLAY, or ends the script
 #   stop_xserver                                    safe to call more than once
 
@@ -44,4 +47,14 @@ stop_xserver() {
     wait "$xserver_pid" 2>/dev/null || true
     xserver_pid=
   fi
+}
+
+start_session() {
+  data=$(mktemp -d)
+  trap 'stop_xserver; rm -rf "$data"' EXIT
+  start_xserver "$data/xserver"
+  export XDG_DATA_HOME=$data
+  unset SDL_VIDEODRIVER
+  export SDL_AUDIODRIVER=dummy
+  storage=$data/Quillon/Tarnwick
 }
