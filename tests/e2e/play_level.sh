@@ -16,13 +16,6 @@ mkdir -p "$shots"
 start_session
 id=31415926535897932384626
 
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$shots/failure.png" 2>/dev/null || true
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null || true
-  exit 1
-}
-
 # The level, written with the game's own level writer and scrambler.
 mkdir -p "$storage/customlvl"
 cat > "$data/corridor.txt" <<'EOF'
@@ -36,32 +29,9 @@ EOF
 "$files" level "$data/corridor.txt" "$storage/customlvl/corridor.dat" "$id" ||
   fail "cannot write the level"
 
-# The game reads the keyboard's state 35 times a second: a key is held long enough to be seen.
-press() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
-  sleep 0.3
-}
-
-# The fraction (0..1) of the screen rectangle WxH+X+Y that shows colour (within 15 %).
-shows() {
-  import -window root "$shots/probe.png"
-  convert "$shots/probe.png" -crop "$1" +repage -fuzz 15% -fill white -opaque "$2" \
-    -fill black +opaque white -format '%[fx:mean]' info:
-}
-more_than() { awk -v f="$1" -v l="$2" 'BEGIN { exit !(f > l) }'; }
-
-"$game" > "$shots/game.log" 2>&1 &
-pid=$!
-
 # The setup dialog. Each label's text starts at client x 8 (the lists' left edge), give or
 # take its first letter's side bearing.
-dialog=$(timeout 60 xdotool search --sync --name '^Tarnwick - Setup$' | head -1) ||
-  fail "no setup dialog"
-sleep 1
-import -window root "$shots/1-setup.png"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
+start_to_setup
 for top in 128 176 224 272; do
   box=$(convert "$shots/1-setup.png" -crop "318x13+$X+$((Y + top))" +repage -threshold 40% \
     -negate -format '%@' info:)
@@ -69,23 +39,7 @@ for top in 128 176 224 272; do
   left=${left%%+*}
   [ "$left" -ge 8 ] && [ "$left" -le 9 ] || fail "the label at top $top starts at x $left"
 done
-# The start button: left 160, top 320, 145 x 41 in the dialog's client area.
-xdotool mousemove $((X + 232)) $((Y + 340)) click 1
-
-# The intro: any key ends it ("a" means nothing in the menu); then the loading screen. The main
-# menu is there once its first help row (orange, bottom left) shows.
-shown=
-for _ in $(seq 1 90); do
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before the main menu"
-  xdotool mousemove 512 384
-  press a
-  if more_than "$(shows 280x14+30+678 '#F07000')" 0.05; then
-    shown=1
-    break
-  fi
-  sleep 0.4
-done
-[ -n "$shown" ] || fail "no main menu after 90 s"
+start_to_menu
 sleep 1
 import -window root "$shots/2-menu.png"
 
@@ -147,16 +101,7 @@ import -window root "$shots/8-menu-again.png"
 press Down
 sleep 0.5
 import -window root "$shots/9-credits.png"
-press Escape
-for _ in $(seq 1 30); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after Esc"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || fail "the game exited with status $status"
+quit_with_escape
 rm -f "$shots/probe.png"
 
 # What the quit wrote, read back through the game's own unscrambler.

@@ -10,6 +10,17 @@
 #                   sends the game's sound to SDL's dummy device
 #   start_xserver <folder for the server's files>   sets DISPLAY, or ends the script
 #   stop_xserver                                    safe to call more than once
+#
+# Driving the game (these need game and shots set; the game's process id is kept in pid):
+#   fail <why>          screenshot, kill the game, end the script
+#   press <key>         one key press, held long enough for the game to see it
+#   shows <WxH+X+Y> <colour>   the fraction (0..1) of that screen rectangle in that colour
+#   more_than <a> <b>   true when a > b
+#   start_to_setup      starts the game, waits for its setup dialog, screenshots it to
+#                       1-setup.png and sets X and Y to the dialog's client origin
+#   start_to_menu       presses the dialog's start button and skips the intro until the main
+#                       menu shows
+#   quit_with_escape    Esc, then the game must end, with status 0, within 30 s
 
 xserver_pid=
 
@@ -57,4 +68,70 @@ start_session() {
   unset SDL_VIDEODRIVER
   export SDL_AUDIODRIVER=dummy
   storage=$data/Quillon/Tarnwick
+}
+
+fail() {
+  echo "e2e: $*" >&2
+  import -window root "$shots/failure.png" 2>/dev/null || true
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null || true
+  exit 1
+}
+
+# The game reads the keyboard's state 35 times a second: a key is held long enough to be seen.
+press() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  sleep 0.3
+}
+
+# Colours match within 15 %.
+shows() {
+  import -window root "$shots/probe.png"
+  convert "$shots/probe.png" -crop "$1" +repage -fuzz 15% -fill white -opaque "$2" \
+    -fill black +opaque white -format '%[fx:mean]' info:
+}
+more_than() { awk -v f="$1" -v l="$2" 'BEGIN { exit !(f > l) }'; }
+
+start_to_setup() {
+  "$game" > "$shots/game.log" 2>&1 &
+  pid=$!
+  local dialog
+  dialog=$(timeout 60 xdotool search --sync --name '^Tarnwick - Setup$' | head -1) ||
+    fail "no setup dialog"
+  sleep 1
+  import -window root "$shots/1-setup.png"
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+}
+
+start_to_menu() {
+  # The start button: left 160, top 320, 145 x 41 in the dialog's client area.
+  xdotool mousemove $((X + 232)) $((Y + 340)) click 1
+  # The intro: any key ends it ("a" means nothing in the menu); then the loading screen. The
+  # main menu is there once its first help row (orange, bottom left) shows.
+  local _
+  for _ in $(seq 1 90); do
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before the main menu"
+    xdotool mousemove 512 384
+    press a
+    if more_than "$(shows 280x14+30+678 '#F07000')" 0.05; then
+      rm -f "$shots/probe.png"
+      return 0
+    fi
+    sleep 0.4
+  done
+  fail "no main menu after 90 s"
+}
+
+quit_with_escape() {
+  press Escape
+  local _ status=0
+  for _ in $(seq 1 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the game did not end after Esc"
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" = 0 ] || fail "the game exited with status $status"
 }

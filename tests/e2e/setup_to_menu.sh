@@ -16,54 +16,8 @@ boxes=$shots/boxes.log
 rm -f "$boxes"
 export TARNWICK_BOX_LOG=$boxes
 
-# The game reads the keyboard's state 35 times a second: a key is held long enough to be seen.
-press() {
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
-}
-
-fail() {
-  echo "e2e: $*" >&2
-  import -window root "$shots/failure.png" 2>/dev/null || true
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-  exit 1
-}
-
-"$game" > "$shots/game.log" 2>&1 &
-pid=$!
-
-# The setup dialog.
-dialog=$(timeout 60 xdotool search --sync --name '^Tarnwick - Setup$' | head -1) ||
-  fail "no setup dialog"
-sleep 1
-import -window root "$shots/1-setup.png"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-# The start button: left 160, top 320, 145 x 41 in the dialog's client area.
-xdotool mousemove $((X + 232)) $((Y + 340)) click 1
-
-# The intro: any key ends it ("a" means nothing in the menu); then the loading screen. The main
-# menu is there once its first help row (orange, bottom left) shows.
-menu_shown() {
-  import -window root "$shots/probe.png"
-  local orange
-  orange=$(convert "$shots/probe.png" -crop 280x14+30+678 +repage -fuzz 15% -fill white \
-    -opaque '#F07000' -fill black +opaque white -format '%[fx:mean]' info:)
-  awk -v f="$orange" 'BEGIN { exit !(f > 0.05) }'
-}
-shown=
-for _ in $(seq 1 90); do
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before the main menu"
-  xdotool mousemove 512 384
-  press a
-  if menu_shown; then
-    shown=1
-    break
-  fi
-  sleep 0.7
-done
-[ -n "$shown" ] || fail "no main menu after 90 s"
-rm -f "$shots/probe.png"
+start_to_setup
+start_to_menu
 sleep 1
 import -window root "$shots/2-menu.png"
 press Down
@@ -81,13 +35,7 @@ kill -0 "$pid" 2>/dev/null || fail "Esc on the choose-player screen ended the ga
 import -window root "$shots/5-back-in-menu.png"
 
 # Quit with Esc: the saved files are written and the program ends.
-press Escape
-for _ in $(seq 1 30); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after Esc"
-wait "$pid" || fail "the game exited with status $?"
+quit_with_escape
 
 [ -f "$storage/players.dat" ] || fail "players.dat not written"
 [ -f "$storage/setup.xml" ] || fail "setup.xml not written"
