@@ -110,9 +110,12 @@ void RunEvent(const TNotifyEvent& event) {
 
 bool DisplayAvailable() {
   if (!DisplayThere()) return false;
+  if (fl_display) return true;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
-  XCloseDisplay(display);
+  // The toolkit keeps this connection. Closing it would leave an X server with no other client
+  // free to reset just as the toolkit connects, and the dialog would not come up.
+  fl_open_display(display);
   return true;
 }
 

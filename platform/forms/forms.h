@@ -58,7 +58,8 @@ class TForm {
   std::string name_, caption_;
 };
 
-// True when the X display the dialog needs can be opened (DISPLAY is set and answers).
+// True when the X display the dialog needs can be opened (DISPLAY is set and answers); the
+// connection opened to find out is the one the dialog and the boxes then use.
 bool DisplayAvailable();
 
 // The screen's size in pixels (0 with no display).

@@ -8,8 +8,10 @@
 #
 #   start_session   sets data (removed at exit), storage, XDG_DATA_HOME and DISPLAY, and
 #                   sends the game's sound to SDL's dummy device
-#   start_xserver <folder for the server's files>   sets DISPLAY, or ends the script
-#   stop_xserver                                    safe to call more than once
+#   start_xserver <folder for the server's files> [--terminate]
+#                   sets DISPLAY to a new server, or ends the script; with --terminate the
+#                   server ends when its last client goes
+#   stop_xserver    stops every server started; safe to call more than once
 #
 # Driving the game (these need game and shots set; the game's process id is kept in pid):
 #   fail <why>          screenshot, kill the game, end the script
@@ -22,42 +24,49 @@
 #                       menu shows
 #   quit_with_escape    Esc, then the game must end, with status 0, within 30 s
 
-xserver_pid=
+xserver_pids=()
 
 start_xserver() {
-  local dir=$1 number="" _
+  local dir=$1 mode=${2:-} number="" pid _
+  # Like a desktop's server, one that does not reset whenever its last client goes: a client
+  # connecting during a reset is turned away.
+  local options=(-noreset)
+  [ "$mode" = --terminate ] && options=(-terminate)
   mkdir -p "$dir"
   : > "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$dir/display" \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "${options[@]}" 3> "$dir/display" \
     > "$dir/xvfb.log" 2>&1 &
-  xserver_pid=$!
-  # Xvfb writes its display number once it listens; then a client must get through.
+  pid=$!
+  xserver_pids+=("$pid")
+  # Xvfb writes its display number once it listens; then a client must get through (except
+  # to a server that ends with its last client, which the probe itself would end).
   for _ in $(seq 1 200); do
     if [ -z "$number" ]; then
       number=$(tr -dc '0-9' < "$dir/display")
     fi
-    if [ -n "$number" ] && DISPLAY=:$number xdotool getdisplaygeometry > /dev/null 2>&1; then
+    if [ -n "$number" ] && { [ "$mode" = --terminate ] ||
+         DISPLAY=:$number xdotool getdisplaygeometry > /dev/null 2>&1; }; then
       export DISPLAY=:$number
       unset XAUTHORITY
       return 0
     fi
-    if ! kill -0 "$xserver_pid" 2>/dev/null; then
+    if ! kill -0 "$pid" 2>/dev/null; then
       break
     fi
     sleep 0.1
   done
   echo "e2e: Xvfb did not answer (display '${number}'):" >&2
   sed 's/^/  Xvfb: /' "$dir/xvfb.log" >&2 || true
-  stop_xserver
   exit 1
 }
 
 stop_xserver() {
-  if [ -n "$xserver_pid" ]; then
-    kill "$xserver_pid" 2>/dev/null || true
-    wait "$xserver_pid" 2>/dev/null || true
-    xserver_pid=
-  fi
+  local pid
+  for pid in "${xserver_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  xserver_pids=()
 }
 
 start_session() {

@@ -56,8 +56,11 @@ pid=
 if grep -q corrupted "$boxes" 2>/dev/null; then fail "setup.xml was read as damaged"; fi
 [ -f "$storage/setup.xml" ] || fail "setup.xml went at the second start"
 
-# The log does see a box: a damaged setup.xml at a third start is told of.
+# The log does see a box: a damaged setup.xml at a third start is told of. This start is on
+# an X server that ends when its last client goes: the game must hold one connection from its
+# check for a display to the box, or the box cannot come up.
 printf '<Setup><Screen>' > "$storage/setup.xml"
+start_xserver "$data/xserver-terminate" --terminate
 "$game" > "$shots/game3.log" 2>&1 &
 pid=$!
 told=
@@ -68,8 +71,12 @@ for _ in $(seq 1 60); do
   fi
   sleep 0.5
 done
+[ -n "$told" ] || fail "no box for a damaged setup.xml in the log: $(cat "$shots/game3.log")"
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the game ended at the box: $(cat "$shots/game3.log")"
+grep -q "open display" "$shots/game3.log" && fail "$(cat "$shots/game3.log")"
+import -window root "$shots/7-damaged-setup.png"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
-[ -n "$told" ] || fail "no box for a damaged setup.xml in the log"
 echo "e2e: setup dialog -> main menu -> quit; screenshots in $shots"
