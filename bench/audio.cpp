@@ -16,11 +16,12 @@
 #include "engine/quillonsfx.h"
 #include "platform/audio/audiere.h"
 #include "platform/audio/oggencode.h"
+#include "bench/benchtools.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Clock;
+using bench::Ms;
 
 constexpr int kRate = 44100;
 constexpr int kSongSeconds = 120;

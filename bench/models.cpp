@@ -14,12 +14,12 @@
 #include "engine/dgraphics.h"
 #include "engine/object3d.h"
 #include "platform/win32/msgbox.h"
+#include "bench/benchtools.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Clock;
+using bench::Ms;
 
 // Small triangles on a body-sized cylinder, as a character's mesh is made.
 tskinvertex Vertex(int i, int bones) {
@@ -85,13 +85,7 @@ int main() {
               pose);
 
   TDGraphics graphics;
-  graphics.Init(nullptr);
-  if (!graphics.CreateDevice(0, 1024, 768, false, D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8)) {
-    std::printf("no device: nothing measured\n");
-    return 0;
-  }
-  CreateObjectCaches();
-  SetDevice(graphics.Device, 1);
+  if (!bench::OpenDevice(graphics, 1024, 768)) return 0;
   // The atlas is one shared entry, loaded once in the game too; keep picture decoding out.
   ttexture* atlas = new ttexture;
   atlas->Name = folder + "textures.png";

@@ -34,6 +34,7 @@
 #include "world/players.h"
 #include "world/unit1.h"
 #include "world/world.h"
+#include "bench/benchtools.h"
 
 namespace {
 
@@ -362,16 +363,8 @@ void Run(const std::string& set, int frames) {
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  std::filesystem::path game =
-      argc > 1 ? std::filesystem::path(argv[1])
-               : std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "game";
   const int frames = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 60;
-  std::error_code ec;
-  std::filesystem::current_path(game, ec);
-  if (ec) {
-    std::printf("scene: no game folder %s\n", game.string().c_str());
-    return 0;
-  }
+  if (!bench::EnterGameFolder(argc, argv, "scene")) return 0;
   Run("gfx1024\\", frames);
   Run("gfx2048\\", frames);
   return 0;

@@ -14,13 +14,13 @@
 #include "engine/text.h"
 #include "platform/d3d8/benchgl.h"
 #include "platform/win32/msgbox.h"
+#include "bench/benchtools.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
 constexpr int kWidth = 1024, kHeight = 768, kLines = 40, kColumns = 30, kFrames = 200;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Keeps the quads the text routines hand the sprite object, to build the baseline from.
 struct Quad {
@@ -62,13 +62,7 @@ int main() {
   LayoutScaleY = static_cast<float>(kHeight / 1200.0);
 
   TDGraphics graphics;
-  graphics.Init(nullptr);
-  if (!graphics.CreateDevice(0, kWidth, kHeight, false, D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8)) {
-    std::printf("no device: nothing measured\n");
-    return 0;
-  }
-  CreateObjectCaches();
-  SetDevice(graphics.Device, 1);
+  if (!bench::OpenDevice(graphics, kWidth, kHeight)) return 0;
   // The font picture: 256 x 128 texels, each glyph box a soft-edged white block.
   const int texSize = 256;
   std::vector<uint32_t> font(static_cast<size_t>(texSize) * texSize);

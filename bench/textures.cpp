@@ -17,19 +17,13 @@
 #include "engine/object3d.h"
 #include "platform/d3d8/benchgl.h"
 #include "platform/win32/msgbox.h"
+#include "bench/benchtools.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty()      ? 0
-         : v.size() % 2 ? v[v.size() / 2]
-                        : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
 
 const char* const kPictures[] = {
     "gfx1024\\textures.png",    "gfx2048\\textures.png", "gfx\\mainmenu.jpg",
@@ -44,26 +38,12 @@ constexpr size_t kCount = sizeof kPictures / sizeof kPictures[0];
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::filesystem::path game =
-      argc > 1 ? std::filesystem::path(argv[1])
-               : std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "game";
   const int rounds = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 15;
-  std::error_code ec;
-  std::filesystem::current_path(game, ec);
-  if (ec) {
-    std::printf("textures: no game folder %s\n", game.string().c_str());
-    return 0;
-  }
+  if (!bench::EnterGameFolder(argc, argv, "textures")) return 0;
   SetMessageBoxHook([](const MessageBoxRecord& r) { std::printf("box: %s\n", r.text.c_str()); });
 
   TDGraphics graphics;
-  graphics.Init(nullptr);
-  if (!graphics.CreateDevice(0, 1024, 768, false, D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8)) {
-    std::printf("no device: nothing measured\n");
-    return 0;
-  }
-  CreateObjectCaches();
-  SetDevice(graphics.Device, 1);
+  if (!bench::OpenDevice(graphics, 1024, 768)) return 0;
 
   std::vector<double> total;
   std::vector<std::vector<double>> each(kCount);
