@@ -137,13 +137,11 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void QueueSprite(Texture* texture, const SpriteVertex quad[6]);
   void FlushSprites();
   // A texture or vertex layout was bound, made or deleted behind the draw path's back.
-  // Someone else drew with GL: set program, layout, textures and states again.
+  // Someone else drew with GL: set program, layout, textures, states and the frame again.
   void ForgetGL() {
     glUnknown_ = true;
     ForgetBindings();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[back_]);
-    glViewport(0, 0, static_cast<GLsizei>(pp_.BackBufferWidth),
-               static_cast<GLsizei>(pp_.BackBufferHeight));
+    BindFrame();
   }
   void ForgetBindings() {
     boundTex_[0] = boundTex_[1] = 0;
@@ -174,11 +172,30 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void ApplyUniforms(Program& p, int blend);
   GLuint WhiteTexture() const { return white_; }
 
+  // Where the next frame goes, from the window's size: straight into the window where it fits
+  // there unscaled (and the window's buffers are as deep as the off-screen ones), else into
+  // the back off-screen frame, which Present scales into the window.
+  void PlaceFrame();
+  // Binds the frame's framebuffer and viewport.
+  void BindFrame();
+  // Clears the window outside the frame's place to black.
+  void ClearBars();
+
   SDL_Window* window_;
   SDL_GLContext context_;
   D3DPRESENT_PARAMETERS pp_;
+  // Two off-screen frames: the back one is drawn into when the frame is scaled; the colour of
+  // the other holds the last presented picture, the front buffer (copied there from the window
+  // before the swap when the frame was drawn in the window).
   GLuint fbo_[2] = {0, 0}, color_[2] = {0, 0}, depth_ = 0;
-  int back_ = 0;  // index of the back frame; the other is the front buffer
+  int back_ = 0;              // index of the back frame; the other is the front buffer
+  bool windowHolds_ = false;  // the window's own buffers can take the frame
+  bool inWindow_ = false;     // the frame is drawn straight into the window
+  // The window's size and the frame's place in it (GL's rows: y counts from the bottom).
+  struct Place {
+    int windowW = 0, windowH = 0, x = 0, y = 0, w = 0, h = 0;
+    bool Bars() const { return w != windowW || h != windowH; }
+  } place_;
   std::vector<std::unique_ptr<Program>> programs_;
   Program* current_ = nullptr;
   unsigned viewProjVer_ = 1, lightVer_ = 1, tfVer_ = 1;
