@@ -1,7 +1,6 @@
 // The bare GL side of the benchmarks (the device's side is the game's own code).
 #include "platform/d3d8/benchgl.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -302,13 +301,7 @@ void BenchBareGL::DrawFrame(uint32_t clearColor, const float* viewProj, const Be
 void BenchBareGL::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(GetDeviceWindow())); }
 
 std::vector<uint32_t> BenchBareGL::ReadFrame() {
-  Impl& m = *impl_;
-  std::vector<uint32_t> rows(static_cast<size_t>(m.width) * m.height), out(rows.size());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadPixels(0, 0, m.width, m.height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-  for (int y = 0; y < m.height; ++y)
-    std::copy_n(&rows[static_cast<size_t>(m.height - 1 - y) * m.width], m.width,
-                &out[static_cast<size_t>(y) * m.width]);
+  std::vector<uint32_t> out = d3d8::ReadWindow(impl_->width, impl_->height);
   if (d3d8::Device* d = d3d8::CurrentDevice()) d->ForgetGL();
   return out;
 }

@@ -406,7 +406,8 @@ struct IDirect3DSurface8 : IUnknown8 {
 // The device: a full-screen window (windowed: a window of the back buffer's size). Where the
 // frame fits the window unscaled it is drawn straight into the window, centred; otherwise into
 // an off-screen frame of the back buffer's size, which Present scales into the window (aspect
-// kept). Either way the rest of the window is black. Render and stage states start at
+// kept). Either way the rest of the window is black. A back buffer without alpha (X8R8G8B8,
+// R5G6B5) keeps none: blending reads its alpha as opaque. Render and stage states start at
 // Direct3D 8's defaults and are applied to GL at draw time.
 struct IDirect3DDevice8 : IUnknown8 {
   virtual HRESULT GetDeviceCaps(D3DCAPS8* pCaps) = 0;

@@ -272,6 +272,16 @@ inline float Channel(D3DCOLOR c, int shift) { return ((c >> shift) & 0xFF) / 255
 
 Device* CurrentDevice() { return g_device; }
 
+std::vector<uint32_t> ReadWindow(int width, int height) {
+  std::vector<uint32_t> rows(static_cast<size_t>(width) * height), picture(rows.size());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * width], width,
+                &picture[static_cast<size_t>(y) * width]);
+  return picture;
+}
+
 bool IsDepthFormat(D3DFORMAT f) {
   return f == D3DFMT_D16 || f == D3DFMT_D32 || f == D3DFMT_D15S1 || f == D3DFMT_D24S8 ||
          f == D3DFMT_D24X8 || f == D3DFMT_D24X4S4;
@@ -440,7 +450,11 @@ HRESULT Surface::UnlockRect() { return D3D_OK; }
 
 Device::Device(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& pp,
                unsigned gen)
-    : generation(gen), window_(window), context_(context), pp_(pp) {
+    : generation(gen),
+      window_(window),
+      context_(context),
+      pp_(pp),
+      opaque_(pp.BackBufferFormat != D3DFMT_A8R8G8B8) {
   g_device = this;
   // Direct3D 8's defaults.
   rs_[D3DRS_ZENABLE] = pp.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
@@ -541,7 +555,8 @@ HRESULT Device::Setup() {
   if (glGetError() == GL_OUT_OF_MEMORY) return D3DERR_OUTOFVIDEOMEMORY;
   back_ = 0;
   // The window's own buffers take the frame when they are as deep as the off-screen frame
-  // (24-bit depth, 8-bit stencil, 8 bits a colour) and not multisampled.
+  // (24-bit depth, 8-bit stencil, 8 bits a colour) and not multisampled, and the frame has no
+  // alpha of its own to keep.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   auto bits = [](GLenum attachment, GLenum size) {
     GLint type = GL_NONE, n = 0;
@@ -559,7 +574,7 @@ HRESULT Device::Setup() {
                  bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8 &&
                  bits(colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) >= 8 &&
                  bits(colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) >= 8 &&
-                 bits(colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) >= 8 && samples == 0;
+                 bits(colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) >= 8 && samples == 0 && opaque_;
   while (glGetError() != GL_NO_ERROR) {
   }
   PlaceFrame();
@@ -644,7 +659,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   FlushSprites();
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
-    glClearColor(Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
+    glClearColor(Channel(color, 16), Channel(color, 8), Channel(color, 0),
+                 opaque_ ? 1.0f : Channel(color, 24));
     mask |= GL_COLOR_BUFFER_BIT;
   }
   if ((flags & D3DCLEAR_ZBUFFER) && pp_.EnableAutoDepthStencil) {
@@ -666,6 +682,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   // The target is the frame: in the window, not the bars beside it.
   if (whole && !(inWindow_ && p.Bars())) {
     glClear(mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, !opaque_);
     return D3D_OK;
   }
   const LONG w = static_cast<LONG>(pp_.BackBufferWidth),
@@ -681,6 +698,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     glClear(mask);
   }
   glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, !opaque_);
   return D3D_OK;
 }
 
@@ -704,6 +722,7 @@ void Device::BindFrame() {
   const GLsizei w = static_cast<GLsizei>(pp_.BackBufferWidth),
                 h = static_cast<GLsizei>(pp_.BackBufferHeight);
   glBindFramebuffer(GL_FRAMEBUFFER, inWindow_ ? 0 : fbo_[back_]);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, !opaque_);
   if (inWindow_)
     glViewport(place_.x, place_.y, w, h);
   else
@@ -732,6 +751,7 @@ void Device::ClearBars() {
     glClear(GL_COLOR_BUFFER_BIT);
   }
   glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, !opaque_);
 }
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
@@ -741,27 +761,25 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   const Place& p = place_;
   ClearBars();
   if (inWindow_) {
-    // The swap discards the window's picture: keep it as the front buffer first.
+    // The swap discards the window's picture: read it back first, as the front buffer. A
+    // window with an alpha channel gives it as it lies, in one copy.
+    front_.resize(static_cast<size_t>(w) * h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_[back_]);
-    glBlitFramebuffer(p.x, p.y, p.x + w, p.y + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  } else if (p.w > 0 && p.h > 0) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[back_]);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, p.x, p.y, p.x + p.w, p.y + p.h, GL_COLOR_BUFFER_BIT,
-                      p.w == w && p.h == h ? GL_NEAREST : GL_LINEAR);
+    glReadPixels(p.x, p.y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, front_.data());
+    frontRead_ = true;
+  } else {
+    if (p.w > 0 && p.h > 0) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[back_]);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, w, h, p.x, p.y, p.x + p.w, p.y + p.h, GL_COLOR_BUFFER_BIT,
+                        p.w == w && p.h == h ? GL_NEAREST : GL_LINEAR);
+    }
+    // The frame just drawn becomes the front buffer; the other one is drawn into next.
+    back_ ^= 1;
+    frontRead_ = false;
   }
-  if (g_windowHook && p.windowW > 0 && p.windowH > 0) {
-    std::vector<uint32_t> rows(static_cast<size_t>(p.windowW) * p.windowH), picture(rows.size());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadPixels(0, 0, p.windowW, p.windowH, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    for (int y = 0; y < p.windowH; ++y)
-      std::copy_n(&rows[static_cast<size_t>(p.windowH - 1 - y) * p.windowW], p.windowW,
-                  &picture[static_cast<size_t>(y) * p.windowW]);
-    g_windowHook(picture, p.windowW, p.windowH);
-  }
-  // The frame just drawn becomes the front buffer; the other one is drawn into next.
-  back_ ^= 1;
+  if (g_windowHook && p.windowW > 0 && p.windowH > 0)
+    g_windowHook(ReadWindow(p.windowW, p.windowH), p.windowW, p.windowH);
   SDL_GL_SwapWindow(window_);
   PlaceFrame();
   BindFrame();
@@ -1316,15 +1334,20 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* dest) {
     return D3DERR_INVALIDCALL;
   FlushSprites();
   GLsizei w = static_cast<GLsizei>(s->width), h = static_cast<GLsizei>(s->height);
-  std::vector<BYTE> rows(static_cast<size_t>(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[back_ ^ 1]);
-  glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-  BindFrame();
+  std::vector<BYTE> rows;
+  const BYTE* front = reinterpret_cast<const BYTE*>(front_.data());
+  if (!frontRead_) {
+    rows.resize(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[back_ ^ 1]);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    BindFrame();
+    front = rows.data();
+  }
   // GL's rows run bottom up; the surface's top down. Alpha is opaque everywhere.
   size_t pitch = static_cast<size_t>(w) * 4;
   for (GLsizei y = 0; y < h; ++y) {
     BYTE* dst = s->bits.data() + static_cast<size_t>(y) * pitch;
-    std::memcpy(dst, rows.data() + static_cast<size_t>(h - 1 - y) * pitch, pitch);
+    std::memcpy(dst, front + static_cast<size_t>(h - 1 - y) * pitch, pitch);
     for (GLsizei x = 0; x < w; ++x) dst[x * 4 + 3] = 255;
   }
   return D3D_OK;

@@ -184,11 +184,17 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   SDL_Window* window_;
   SDL_GLContext context_;
   D3DPRESENT_PARAMETERS pp_;
-  // Two off-screen frames: the back one is drawn into when the frame is scaled; the colour of
-  // the other holds the last presented picture, the front buffer (copied there from the window
-  // before the swap when the frame was drawn in the window).
+  // Two off-screen frames: the back one is drawn into when the frame is scaled; after a
+  // scaled present the colour of the other holds the front buffer.
   GLuint fbo_[2] = {0, 0}, color_[2] = {0, 0}, depth_ = 0;
-  int back_ = 0;              // index of the back frame; the other is the front buffer
+  int back_ = 0;  // index of the back frame; the other is the front buffer
+  // After a present from the window, the front buffer: read back before the swap, which
+  // discards the window's picture (B, G, R, A; GL's rows, bottom up).
+  std::vector<uint32_t> front_;
+  bool frontRead_ = false;
+  // A frame without alpha (X8R8G8B8, R5G6B5): alpha is never written and reads as opaque, as
+  // in Direct3D, so the window's picture never shows through where the display honours alpha.
+  bool opaque_;
   bool windowHolds_ = false;  // the window's own buffers can take the frame
   bool inWindow_ = false;     // the frame is drawn straight into the window
   // The window's size and the frame's place in it (GL's rows: y counts from the bottom).
@@ -236,5 +242,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
 
 // A depth-stencil format the GL frame stands in for.
 bool IsDepthFormat(D3DFORMAT f);
+
+// The window's framebuffer from (0, 0), width x height: ARGB, top row first. Leaves the window
+// bound for reading.
+std::vector<uint32_t> ReadWindow(int width, int height);
 
 }  // namespace d3d8

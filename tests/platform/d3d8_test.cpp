@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,13 @@ class D3D8Test : public ::testing::TestWithParam<bool> {
          << ", " << b << ") within " << tol;
 }
 #define EXPECT_PIXEL(p, R, G, B, tol) EXPECT_TRUE(PixelNear((p), (R), (G), (B), (tol)))
+
+// One A8R8G8B8 texel of a locked texture or surface.
+uint32_t Texel(const D3DLOCKED_RECT& lr, int x, int y) {
+  uint32_t v;
+  std::memcpy(&v, static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+  return v;
+}
 
 IDirect3DTexture8* SolidTexture(IDirect3DDevice8* dev, D3DCOLOR argb) {
   IDirect3DTexture8* t = nullptr;
@@ -580,11 +588,7 @@ TEST_P(D3D8Test, TexturesFromFiles) {
   EXPECT_EQ(t->GetLevelCount(), 1u);
   D3DLOCKED_RECT lr;
   ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-  auto px = [&](int x, int y) {
-    uint32_t v;
-    std::memcpy(&v, static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
-    return v;
-  };
+  auto px = [&](int x, int y) { return Texel(lr, x, y); };
   EXPECT_EQ(px(0, 0), 0xFFFF0000u);
   EXPECT_EQ(px(1, 0), 0xFF00FF00u);
   EXPECT_EQ(px(2, 0), 0xFF0000FFu);
@@ -736,10 +740,16 @@ TEST(D3D8Window, PresentShowsTheFrameInItsPlaceWithBlackBars) {
       D3DXVECTOR2 at{10, 10};
       sprite->Begin();
       sprite->Draw(nullptr, &src, nullptr, nullptr, 0, &at, D3DCOLOR_XRGB(0, 0, 255));
+      // Half transparent over the frame: the window stays opaque all the same.
+      D3DXVECTOR2 at2{20, 10};
+      sprite->Draw(nullptr, &src, nullptr, nullptr, 0, &at2, D3DCOLOR_ARGB(128, 0, 0, 255));
       sprite->End();
       dev->Present(nullptr, nullptr, nullptr, nullptr);
       ASSERT_EQ(sw, c.windowed ? c.w : dw);
       ASSERT_EQ(sh, c.windowed ? c.h : dh);
+      EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](uint32_t p) {
+        return p >> 24 == 0xFF;
+      })) << "the window's alpha is opaque everywhere";
       auto px = [&](LONG x, LONG y) {
         return shown[size_t(y) * size_t(sw) + size_t(x)] | 0xFF000000u;
       };
@@ -769,11 +779,7 @@ TEST(D3D8Window, PresentShowsTheFrameInItsPlaceWithBlackBars) {
       ASSERT_EQ(dev->GetFrontBuffer(s), D3D_OK);
       D3DLOCKED_RECT lr;
       s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
-      auto front = [&](LONG x, LONG y) {
-        uint32_t v;
-        std::memcpy(&v, static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
-        return v;
-      };
+      auto front = [&](LONG x, LONG y) { return Texel(lr, int(x), int(y)); };
       EXPECT_EQ(front(0, 0), 0xFFFFFFFFu);
       EXPECT_EQ(front(10, 10), 0xFF0000FFu);
       EXPECT_EQ(front(c.w / 2, c.h / 2), frame);
