@@ -321,7 +321,9 @@ void BuildTextureAtlas(bool big, const std::string& setDir) {
 static void GenerateTextures(const std::string& gameDir) {
   BuildTextureAtlas(false, gameDir + "/gfx1024");
   BuildTextureAtlas(true, gameDir + "/gfx2048");
-  // The atlases are the last pictures written; the sheet shows them with the rest.
+  // The sheet shows the atlases with the rest of the pictures, so it waits for those of gfx
+  // when that generator runs beside this one.
+  AwaitGenerator("gfx");
   WriteContactSheet(gameDir);
 }
 TARNWICK_GENERATOR("textures", GenerateTextures);
