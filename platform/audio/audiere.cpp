@@ -1,7 +1,5 @@
 #include "platform/audio/audiere.h"
 
-#include "platform/win32/files.h"
-
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +11,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include "platform/win32/files.h"
 
 namespace audiere {
 
@@ -31,6 +31,7 @@ constexpr int kReadFrames = 1024;
 constexpr size_t kMaxVoices = 256;
 
 bool g_pulled = false;
+bool g_limiter = true;
 
 // out += volume x src; the buffers never overlap.
 void AddScaled(float* __restrict out, const float* __restrict src, float volume, size_t n) {
@@ -333,6 +334,115 @@ SampleSource* Access::OpenSource(const uint8_t* data, size_t size, std::vector<u
   return s;
 }
 
+// ---- the mix bus's limiter
+
+// A look-ahead peak limiter over both channels at once. Each frame over the threshold needs the
+// gain that brings its peak just under it. The gain the delayed frame gets is the mean of kBox
+// stages, each the lowest need seen over the look-ahead and a hold after it, rising again after
+// the hold by at most kRelease a frame. Every stage the mean takes covers the delayed frame, so
+// the gain never exceeds what that frame needs and the output stays under the threshold. The
+// mean eases the gain down over the look-ahead (no click), the hold keeps it steady through the
+// cycles of a low tone (no ripple), and the release, 1 dB a millisecond, brings it back to
+// exactly 1.0 some tens of milliseconds after the last peak.
+struct AudioDevice::Limiter {
+  static constexpr int kDelay = kLimiterDelayFrames;
+  static constexpr int kBox = kDelay;  // at most kDelay + 1 stages cover the delayed frame
+  static constexpr int kWindow = 512;  // look-ahead and a 10.1 ms hold, in frames
+  static constexpr float kRelease = 1.00261415f;  // 10^(1 dB / 20 / 44.1 frames)
+  // What a peak is brought down to: a hair under the threshold, so that rounding in the gain
+  // and the product never lifts a sample over it.
+  static constexpr float kCeiling = kLimiterThreshold * 0.9999f;
+  static_assert((kDelay & (kDelay - 1)) == 0 && (kWindow & (kWindow - 1)) == 0);
+  static_assert(kBox <= kDelay + 1 && kWindow > kDelay);
+
+  void process(float* x, int frames);
+  void clearLowest() { lowest = 1.0f; }
+
+  // The last kDelay input frames, oldest at pos.
+  float delay[2 * kDelay] = {};
+  unsigned pos = 0;
+  // The needs below 1 of the frames in the window, rising from the oldest: each later need is
+  // higher, or it would have removed the earlier ones.
+  struct Need {
+    uint64_t frame;
+    float gain;
+  };
+  Need needs[kWindow];
+  unsigned first = 0, count = 0;
+  uint64_t frame = 0;  // the number of the next input frame
+  float released = 1.0f;
+  // The last kBox stages, their sum, and how many of them are below 1.
+  float box[kBox];
+  unsigned boxPos = 0;
+  int boxBelow = 0;
+  double boxSum = kBox;
+  float lowest = 1.0f;
+
+  Limiter() { std::fill_n(box, kBox, 1.0f); }
+  bool resting() const { return count == 0 && released == 1.0f && boxBelow == 0; }
+};
+
+void AudioDevice::Limiter::process(float* x, int frames) {
+  const size_t samples = size_t(frames) * 2;
+  float peak = 0.0f;
+  for (size_t i = 0; i < samples; ++i) peak = std::max(peak, std::fabs(x[i]));
+  if (resting() && peak <= kLimiterThreshold) {
+    // Nothing to bring down: the frames only pass through the delay.
+    float held[2 * kDelay];
+    std::rotate_copy(delay, delay + 2 * pos, delay + 2 * kDelay, held);
+    if (frames >= kDelay) {
+      std::copy_n(x + samples - 2 * kDelay, 2 * kDelay, delay);
+      std::copy_backward(x, x + samples - 2 * kDelay, x + samples);
+      std::copy_n(held, 2 * kDelay, x);
+      pos = 0;
+    } else {
+      float in[2 * kDelay];
+      std::copy_n(x, samples, in);
+      std::copy_n(held, samples, x);
+      std::copy_n(held + samples, 2 * kDelay - samples, delay);
+      std::copy_n(in, samples, delay + 2 * kDelay - samples);
+      pos = 0;
+    }
+    frame += uint64_t(frames);
+    return;
+  }
+  for (int i = 0; i < frames; ++i, ++frame) {
+    float* f = x + 2 * i;
+    const float p = std::max(std::fabs(f[0]), std::fabs(f[1]));
+    if (count && needs[first].frame + kWindow <= frame) {
+      first = (first + 1) & (kWindow - 1);
+      --count;
+    }
+    if (p > kLimiterThreshold) {
+      const float need = kCeiling / p;
+      while (count && needs[(first + count - 1) & (kWindow - 1)].gain >= need) --count;
+      needs[(first + count) & (kWindow - 1)] = {frame, need};
+      ++count;
+    }
+    const float held = count ? needs[first].gain : 1.0f;
+    released = std::min(held, std::min(1.0f, released * kRelease));
+    const float old = box[boxPos];
+    box[boxPos] = released;
+    boxPos = (boxPos + 1) & (kBox - 1);
+    boxBelow += int(released < 1.0f) - int(old < 1.0f);
+    float gain = 1.0f;
+    if (boxBelow) {
+      boxSum += double(released) - double(old);
+      gain = float(boxSum / kBox);
+    } else {
+      boxSum = kBox;  // no rounding left over once every stage is back at 1
+    }
+    lowest = std::min(lowest, gain);
+    float* d = delay + 2 * pos;
+    const float l = d[0] * gain, r = d[1] * gain;
+    d[0] = f[0];
+    d[1] = f[1];
+    pos = (pos + 1) & (kDelay - 1);
+    f[0] = l;
+    f[1] = r;
+  }
+}
+
 // ---- device
 
 namespace {
@@ -385,6 +495,8 @@ AudioDevice* Access::OpenDevice() {
   return d;
 }
 
+AudioDevice::AudioDevice() : limiter_(std::make_unique<Limiter>()) {}
+
 AudioDevice::~AudioDevice() {
   if (sdlDevice_) {
     SDL_CloseAudioDevice(sdlDevice_);
@@ -406,7 +518,17 @@ void AudioDevice::mix(float* out, int frames) {
     v.pos += n;
   }
   std::erase_if(voices_, [](const EffectVoice& v) { return v.pos >= v.owner->pcm_.size(); });
-  for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  limiter_->clearLowest();
+  if (g_limiter) {
+    limiter_->process(out, frames);
+  } else {
+    for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  }
+}
+
+float AudioDevice::limiterGain() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return limiter_->lowest;
 }
 
 void AudioDevice::startVoice(const SoundEffect* owner, float volume) {
@@ -608,6 +730,8 @@ void SoundEffect::setVolume(float volume) { volume_ = ClampVolume(volume); }
 using namespace audiere;
 
 void SetPulledAudioDevice(bool on) { g_pulled = on; }
+
+void SetMixLimiter(bool on) { g_limiter = on; }
 
 AudioDevice* AdrOpenDevice(const char* name, const char* parameters) {
   std::string_view n = name ? name : "";
