@@ -49,6 +49,9 @@ void TForm1::WaitPicture() {
 void ReleaseEngine() {
   TForm1& f = *Form1;
   if (f.Input) {
+    // The setup screen sets the running sensitivity on the input object: it outlives the
+    // object, so a later start after an error hands it to the next one.
+    PadSensitivity = f.Input->GetSensitivity();
     f.Input->Release();
     delete f.Input;
     f.Input = nullptr;

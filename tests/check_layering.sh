@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a file includes a header it may not see:
-# - SDL, GL, FLTK, libpng, libjpeg or vorbis outside platform/ and content/ (the platform's
+# - SDL, GL, FLTK, X11, libpng, libjpeg or vorbis outside platform/ and content/ (the platform's
 #   tests may write picture files with libpng and libjpeg);
 # - a folder above its own in platform <- engine <- world <- flow <- startup.
 set -u
@@ -9,8 +9,8 @@ cd "$root" || exit 2
 bad=0
 inc='#[[:space:]]*include[[:space:]]*[<"]'
 pictures='(png|pngconf|pnglibconf|jpeglib|jerror|jconfig|jmorecfg|turbojpeg)\.h|libpng[0-9]*/'
-sys="$inc(SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|FL/|vorbis/|ogg/|$pictures)"
-sys_no_pictures="$inc(SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|FL/|vorbis/|ogg/)"
+sys="$inc(SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|FL/|X11/|vorbis/|ogg/|$pictures)"
+sys_no_pictures="$inc(SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|FL/|X11/|vorbis/|ogg/)"
 for f in $(git ls-files 2>/dev/null || find . -name '*.h' -o -name '*.cpp'); do
   case "$f" in *.h|*.cpp|*.hpp|*.c) ;; *) continue ;; esac
   case "$f" in platform/*|content/*) continue ;; esac
