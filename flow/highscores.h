@@ -38,6 +38,5 @@ int32_t EnterTopTen(ttopten& table, int32_t value);
 void SaveHighScores();
 // Reads StorageFolder + "highscore.dat" into rows 1..10 of both tables when it exists; stops
 // silently at the first missing element or bad number, keeping the rows read so far (score
-// list first, then money list). A file over the file layer's read cap or beyond the parser's
-// limits is read as one that does not parse. Never throws.
+// list first, then money list). A file over HighScoreFileCap or beyond the parser's limits is read as one that does not parse. Never throws.
 void LoadHighScores();

@@ -23,10 +23,7 @@ constexpr size_t MaxIdLength = 64;
 
 const tscore EmptyTime{"NORESULT", "", -1};
 
-// The most of a level file's first line that is read: a title and an Id need a few bytes.
-constexpr size_t HeaderLineCap = 64 * 1024;
-
-std::string HeaderLine(const std::string& path) { return ReadFirstLine(path, HeaderLineCap); }
+std::string HeaderLine(const std::string& path) { return ReadFirstLine(path, LevelHeaderLineCap); }
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -85,7 +82,7 @@ void ReadTimes(tlvl& level, const std::string& path) {
   tnode* root = nullptr;
   int rows = 0;
   try {
-    root = LoadScrambled(path);
+    root = LoadScrambled(path, TimesFileCap);
     if (root) {
       const tnode* list = NeedChild(root, "Level");
       for (int k = 1; k <= LevelTimeRows; ++k) {

@@ -41,18 +41,15 @@ void SetProgramFolder(const std::string& folder);
 // Makes path the working folder; true on success.
 bool SetCurrentDir(const std::string& path);
 
-// The most a saved file is read to unless its reader allows more: far above any real one, so
-// that a damaged or hostile file is refused before memory is spent on it.
-constexpr size_t DefaultReadCap = size_t(1) << 20;
-
 // A text file read line by line. A line ends at LF or CR LF; a CR not followed by LF is
 // dropped; reading past the last line gives an empty line.
 class TTextReader {
  public:
   // Opens and reads the whole file. Throws EInOutError naming the file when it cannot be opened
   // or read, is not a regular file, or holds more than maxBytes (refused before allocating, and
-  // reading stops there should the file grow or report a wrong size).
-  explicit TTextReader(const std::string& path, size_t maxBytes = DefaultReadCap);
+  // reading stops there should the file grow or report a wrong size). Each file's cap is named
+  // beside its form (engine/xmlparser.h).
+  TTextReader(const std::string& path, size_t maxBytes);
   // True when no line is left.
   bool Eof() const { return Pos >= Data.size(); }
   // The next line without its line break; empty past the end.

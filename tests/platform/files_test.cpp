@@ -18,6 +18,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A read cap for the tests that are not about caps.
+constexpr size_t Cap = size_t(1) << 20;
+
 // The writer's temporary files left in folder (names starting ".tarnwick-"), sorted.
 std::vector<std::string> Temporaries(const std::string& folder) {
   std::vector<std::string> names;
@@ -68,10 +71,10 @@ TEST(Files, OpenFallsBackToCaseInsensitiveMatchPerComponent) {
   std::string logical = t.Path + "\\LVL\\level01.dat";
   EXPECT_TRUE(FileExists(logical));
   EXPECT_EQ(ResolvePath(logical), t / "Lvl/Level01.DAT");
-  EXPECT_EQ(TTextReader(logical).ReadLine(), "abc");
+  EXPECT_EQ(TTextReader(logical, Cap).ReadLine(), "abc");
   // An exact match wins over a case-insensitive one.
   WriteBytes(t / "Lvl/level01.dat", "exact\n");
-  EXPECT_EQ(TTextReader(t.Path + "\\Lvl\\level01.dat").ReadLine(), "exact");
+  EXPECT_EQ(TTextReader(t.Path + "\\Lvl\\level01.dat", Cap).ReadLine(), "exact");
   // A missing name stays missing; new names go into the folder that exists.
   EXPECT_FALSE(FileExists(t.Path + "\\lvl\\level02.dat"));
   EXPECT_EQ(ResolvePath(t.Path + "\\LVL\\new\\x.dat"), t / "Lvl/new/x.dat");
@@ -81,9 +84,9 @@ TEST(Files, OpenFallsBackToCaseInsensitiveMatchPerComponent) {
   // Relative paths resolve against the working folder; of two matches the first by name wins.
   fs::path before = fs::current_path();
   fs::current_path(t.Path);
-  EXPECT_EQ(TTextReader("lvl\\LEVEL01.dat").ReadLine(), "abc");
+  EXPECT_EQ(TTextReader("lvl\\LEVEL01.dat", Cap).ReadLine(), "abc");
   fs::current_path(before);
-  EXPECT_THROW(TTextReader(t.Path + "\\nofolder\\level01.dat"), EInOutError);
+  EXPECT_THROW(TTextReader(t.Path + "\\nofolder\\level01.dat", Cap), EInOutError);
 }
 
 TEST(Files, ExistsMeansRegularFile) {
@@ -94,7 +97,7 @@ TEST(Files, ExistsMeansRegularFile) {
   EXPECT_TRUE(DirectoryExists(t / "folder.dat"));
   EXPECT_TRUE(FileExists(t / "file.dat"));
   EXPECT_FALSE(FileExists(t / "none.dat"));
-  EXPECT_THROW(TTextReader(t / "folder.dat"), EInOutError);
+  EXPECT_THROW(TTextReader(t / "folder.dat", Cap), EInOutError);
 }
 
 TEST(Files, ForceDirectoriesMakesEveryMissingFolder) {
@@ -134,13 +137,13 @@ TEST(Files, DatSearchRules) {
 TEST(Files, TextLines) {
   TempFolder t;
   WriteBytes(t / "t.txt", "one\r\ntwo\nthr\ree\r\n\nlast");
-  TTextReader f(t / "t.txt");
+  TTextReader f(t / "t.txt", Cap);
   std::vector<std::string> lines;
   while (!f.Eof()) lines.push_back(f.ReadLine());
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "last"}));
   EXPECT_EQ(f.ReadLine(), "");  // past the end
   WriteBytes(t / "empty.txt", "");
-  TTextReader e(t / "empty.txt");
+  TTextReader e(t / "empty.txt", Cap);
   EXPECT_TRUE(e.Eof());
   EXPECT_EQ(e.ReadLine(), "");
 }
@@ -160,9 +163,9 @@ TEST(Files, ReadsStopAtTheirCapBeforeAllocating) {
   } cases[] = {
       {"at.dat", 100, nullptr},
       {"over.dat", 100, "file too large"},
-      {"huge.dat", DefaultReadCap, "file too large"},
+      {"huge.dat", Cap, "file too large"},
       {"huge.dat", size_t(16) << 20, "file too large"},
-      {"fifo.dat", DefaultReadCap, "not a regular file"},  // would otherwise wait for a writer
+      {"fifo.dat", Cap, "not a regular file"},  // would otherwise wait for a writer
   };
   for (const Case& c : cases) {
     std::string path = t / c.file;
@@ -175,8 +178,6 @@ TEST(Files, ReadsStopAtTheirCapBeforeAllocating) {
       EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     }
   }
-  // The default cap holds for a reader given none.
-  EXPECT_THROW(TTextReader(t / "huge.dat"), EInOutError);
 }
 
 TEST(Files, FirstLineIsReadOnlyAsFarAsItGoes) {
