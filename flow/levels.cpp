@@ -13,6 +13,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
 #include "platform/win32/folderindex.h"
+#include "platform/win32/sysutils.h"
 
 std::vector<tlvl> LevelList;
 int32_t CurrentLevel = 0;
@@ -24,24 +25,6 @@ constexpr size_t MaxIdLength = 64;
 const tscore EmptyTime{"NORESULT", "", -1};
 
 std::string HeaderLine(const std::string& path) { return ReadFirstLine(path, LevelHeaderLineCap); }
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
-std::string FileName(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// A times file as the folder that holds it (logical, up to its last separator) and its name.
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) return {"", path};
-  return {path.substr(0, cut + 1), path.substr(cut + 1)};
-}
 
 // The folders of the times files, each listed once for as long as the listing lasts.
 class tfolders {
@@ -61,7 +44,7 @@ class tfolders {
 struct tlisting {
   tlisting() {
     for (size_t i = size_t(OfficialLevelCount); i < LevelList.size(); ++i)
-      UserIds.emplace(Lower(LevelList[i].Id), i);
+      UserIds.emplace(LowerCase(LevelList[i].Id), i);
   }
   std::unordered_map<std::string, size_t> UserIds;
   tfolders Folders;
@@ -128,19 +111,19 @@ bool AddLevelTo(tlisting& listing, const std::string& path, const std::string& t
   } else {
     // User levels come from outside: their Id names a file and enters the player file.
     std::string why = UserLevelIdFault(level.Id);
-    key = Lower(level.Id);
+    key = LowerCase(level.Id);
     auto taken = listing.UserIds.find(key);
     if (why.empty() && taken != listing.UserIds.end())
       why = "its Id \"" + level.Id + "\" equals \"" + LevelList[taken->second].Id + "\" of " +
-            FileName(LevelList[taken->second].Path) + " ignoring letter case";
+            ExtractFileName(LevelList[taken->second].Path) + " ignoring letter case";
     if (!why.empty()) {
       Refuse(path, why);
       return false;
     }
   }
   level.TimesFile = timesFolder + level.Id + ".tim";
-  const auto [folder, name] = SplitPath(level.TimesFile);
-  const TFolderIndex& times = listing.Folders.Of(folder);
+  const std::string name = ExtractFileName(level.TimesFile);
+  const TFolderIndex& times = listing.Folders.Of(ExtractFilePath(level.TimesFile));
   std::string found = times.Contains(name) ? times.HostPath(name) : std::string();
   if (!found.empty() && !FileExists(found)) found.clear();
   ReadTimes(level, found);
@@ -203,8 +186,8 @@ std::vector<std::string> SaveTimes(const std::string& folder) {
   // Listed now, not when the list was built: a file removed meanwhile is written again.
   tfolders folders;
   for (tlvl& level : LevelList) {
-    const auto [where, name] = SplitPath(level.TimesFile);
-    TFolderIndex& index = folders.Of(where);
+    const std::string name = ExtractFileName(level.TimesFile);
+    TFolderIndex& index = folders.Of(ExtractFilePath(level.TimesFile));
     const std::string document = TimesDocument(level);
     if (!level.TimesDamaged && !level.TimesRead.empty() && document == level.TimesRead &&
         index.Contains(name))
@@ -216,7 +199,7 @@ std::vector<std::string> SaveTimes(const std::string& folder) {
         if (index.Contains(name)) SetAsideDamaged(path);
       }
       SaveScrambled(path, document);
-      index.Add(FileName(path));
+      index.Add(ExtractFileName(path));
       level.TimesRead = document;
     } catch (const EInOutError& e) {
       failures.push_back(e.what());

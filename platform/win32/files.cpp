@@ -15,21 +15,11 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/folderindex.h"
+#include "platform/win32/sysutils.h"
 
 namespace {
 std::function<void()> g_atomic_hook;
 std::string g_program_folder;
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool Exists(const std::string& host) {
   struct stat st;
@@ -47,7 +37,7 @@ std::string MatchInFolder(const std::string& folder, const std::string& name) {
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (SameIgnoringCase(n, name) && (best.empty() || n < best)) best = n;
+    if (SameText(n, name) && (best.empty() || n < best)) best = n;
   }
   closedir(d);
   return best;
@@ -69,6 +59,16 @@ std::string HostPath(const std::string& path) {
   std::string host = path;
   std::replace(host.begin(), host.end(), '\\', '/');
   return host;
+}
+
+std::string ExtractFilePath(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 std::string ResolvePath(const std::string& path) {
@@ -136,7 +136,7 @@ std::vector<std::string> FindDatFiles(const std::string& folder) {
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n.empty() || n[0] == '.' || n.size() < 5) continue;
-    if (!SameIgnoringCase(n.substr(n.size() - 4), ".dat")) continue;
+    if (!SameText(n.substr(n.size() - 4), ".dat")) continue;
     bool bad = false;
     for (unsigned char c : n) bad |= c == '\\' || c < 32 || c == 127;
     if (bad) continue;

@@ -11,6 +11,12 @@
 // The host form of a logical path: every "\" becomes "/". Nothing else changes.
 std::string HostPath(const std::string& path);
 
+// The folder part of a logical or host path: everything up to and including its last "\" or
+// "/"; empty when it has neither.
+std::string ExtractFilePath(const std::string& path);
+// The name part of a logical or host path: everything after its last "\" or "/".
+std::string ExtractFileName(const std::string& path);
+
 // The host form of path with each component that does not exist exactly replaced by an
 // existing entry of that name in other letter case (ASCII), as far as such entries exist;
 // the components from the first one with no match on are kept as given.

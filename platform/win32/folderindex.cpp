@@ -5,16 +5,11 @@
 #include <algorithm>
 
 #include "platform/win32/files.h"
+#include "platform/win32/sysutils.h"
 
 namespace {
 // The indexes open now; the game opens one or two at a time.
 std::vector<const TFolderIndex*> g_open;
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
 
 // One spelling of a host folder for comparing: single "/" between names, none at the end,
 // "." for the working folder.
@@ -34,7 +29,7 @@ TFolderIndex::TFolderIndex(const std::string& folder) : Host(FolderKey(ResolvePa
   if (!d) return;
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
-    if (n != "." && n != "..") Entries[Lower(n)].push_back(std::move(n));
+    if (n != "." && n != "..") Entries[LowerCase(n)].push_back(std::move(n));
   }
   closedir(d);
   for (auto& [key, names] : Entries) std::sort(names.begin(), names.end());
@@ -47,7 +42,7 @@ TFolderIndex::~TFolderIndex() {
 }
 
 std::string TFolderIndex::Entry(const std::string& name) const {
-  auto it = Entries.find(Lower(name));
+  auto it = Entries.find(LowerCase(name));
   if (it == Entries.end()) return {};
   const std::vector<std::string>& names = it->second;
   return std::binary_search(names.begin(), names.end(), name) ? name : names.front();
@@ -59,7 +54,7 @@ std::string TFolderIndex::HostPath(const std::string& name) const {
 }
 
 void TFolderIndex::Add(const std::string& name) {
-  std::vector<std::string>& names = Entries[Lower(name)];
+  std::vector<std::string>& names = Entries[LowerCase(name)];
   auto at = std::lower_bound(names.begin(), names.end(), name);
   if (at == names.end() || *at != name) names.insert(at, name);
 }
