@@ -81,6 +81,8 @@ tnode* LoadHeaderAndScrambled(const std::string& filename, size_t maxBytes);
 // Replaces the file atomically with text scrambled, then CR LF; the old file survives any
 // failure, which throws EInOutError. text itself is not changed.
 void SaveScrambled(const std::string& filename, const std::string& text);
+// SaveScrambled to a host path that names the file exactly (WriteHostFileAtomic).
+void SaveScrambledToHostPath(const std::string& hostPath, const std::string& text);
 // s with every byte dropped that cannot stand between two tags of a scrambled line: "<" (it
 // would end the text; a ">" is read as part of it) and bytes outside 32..126 (a control or
 // high byte can scramble into a line break).

@@ -183,7 +183,8 @@ std::string TimesDocument(const tlvl& level) {
 std::vector<std::string> SaveTimes(const std::string& folder) {
   std::vector<std::string> failures;
   if (!ForceDirectories(folder)) return failures;
-  // Listed now, not when the list was built: a file removed meanwhile is written again.
+  // Listed now, not when the list was built: a file removed meanwhile is written again. The
+  // index gives each file's exact host path, so writing it lists no folder.
   tfolders folders;
   for (tlvl& level : LevelList) {
     const std::string name = ExtractFileName(level.TimesFile);
@@ -198,7 +199,7 @@ std::vector<std::string> SaveTimes(const std::string& folder) {
         level.TimesDamaged = false;
         if (index.Contains(name)) SetAsideDamaged(path);
       }
-      SaveScrambled(path, document);
+      SaveScrambledToHostPath(path, document);
       index.Add(ExtractFileName(path));
       level.TimesRead = document;
     } catch (const EInOutError& e) {

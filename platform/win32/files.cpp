@@ -14,7 +14,6 @@
 #include <set>
 
 #include "platform/win32/errors.h"
-#include "platform/win32/folderindex.h"
 #include "platform/win32/sysutils.h"
 
 namespace {
@@ -27,10 +26,8 @@ bool Exists(const std::string& host) {
 }
 
 // The first name in folder (sorted, so the choice is the same everywhere) that equals name
-// ignoring case; empty when none. An open index of the folder answers without a listing.
+// ignoring case; empty when none.
 std::string MatchInFolder(const std::string& folder, const std::string& name) {
-  std::string indexed;
-  if (MatchInOpenIndex(folder, name, indexed)) return indexed;
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return {};
   std::string best;
@@ -348,7 +345,11 @@ mode_t NewFileMode() {
 
 void WriteFileAtomic(const std::string& path, const std::string& data) {
   // Write over the name that opening would find, so a file in other letter case is replaced.
-  std::string host = FinalTarget(ResolvePath(path));
+  WriteHostFileAtomic(ResolvePath(path), data);
+}
+
+void WriteHostFileAtomic(const std::string& path, const std::string& data) {
+  std::string host = FinalTarget(path);
   if (host.empty()) Fail("Cannot create", path, ELOOP);
   std::string folder = FolderOf(host);
   if (host.empty() || host.back() == '/') Fail("Cannot create", path, EISDIR);

@@ -78,6 +78,9 @@ std::string ReadFirstLine(const std::string& path, size_t maxLength);
 // file is left as it was, the temporary file is removed and EInOutError is thrown. The first
 // write into a folder in a run removes the temporaries that interrupted saves left there.
 void WriteFileAtomic(const std::string& path, const std::string& data);
+// WriteFileAtomic for a host path that names the file exactly, as a folder listing gives it:
+// no "\" is turned and no letter case is matched, so no folder is listed for it.
+void WriteHostFileAtomic(const std::string& hostPath, const std::string& data);
 
 // Moves a saved file that could not be read whole out of the way of the save that would replace
 // it: renames it (for a symbolic link, its final target) to the same name + ".damaged",

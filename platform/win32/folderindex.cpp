@@ -8,9 +8,6 @@
 #include "platform/win32/sysutils.h"
 
 namespace {
-// The indexes open now; the game opens one or two at a time.
-std::vector<const TFolderIndex*> g_open;
-
 // One spelling of a host folder for comparing: single "/" between names, none at the end,
 // "." for the working folder.
 std::string FolderKey(const std::string& host) {
@@ -33,12 +30,6 @@ TFolderIndex::TFolderIndex(const std::string& folder) : Host(FolderKey(ResolvePa
   }
   closedir(d);
   for (auto& [key, names] : Entries) std::sort(names.begin(), names.end());
-  g_open.push_back(this);
-}
-
-TFolderIndex::~TFolderIndex() {
-  auto it = std::find(g_open.begin(), g_open.end(), this);
-  if (it != g_open.end()) g_open.erase(it);
 }
 
 std::string TFolderIndex::Entry(const std::string& name) const {
@@ -57,14 +48,4 @@ void TFolderIndex::Add(const std::string& name) {
   std::vector<std::string>& names = Entries[LowerCase(name)];
   auto at = std::lower_bound(names.begin(), names.end(), name);
   if (at == names.end() || *at != name) names.insert(at, name);
-}
-
-bool MatchInOpenIndex(const std::string& folder, const std::string& name, std::string& match) {
-  const std::string key = FolderKey(folder);
-  for (const TFolderIndex* index : g_open) {
-    if (index->Folder() != key) continue;
-    match = index->Entry(name);
-    return true;
-  }
-  return false;
 }
