@@ -129,7 +129,7 @@ tnode* ParseWithin(const char*& refusal) {
 tnode* ParseFile(const std::string& filename) {
   const char* refusal = nullptr;
   tnode* root = ParseWithin(refusal);
-  if (refusal) throw EInOutError("Cannot read " + filename + ": " + refusal, EFBIG);
+  if (refusal) throw EInOutError("Cannot read " + ResolvePath(filename) + ": " + refusal, EFBIG);
   return root;
 }
 }  // namespace

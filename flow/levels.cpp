@@ -195,15 +195,15 @@ std::vector<std::string> SaveTimes(const std::string& folder) {
       continue;
     const std::string path = index.HostPath(name);
     try {
-      if (level.TimesDamaged) {
-        level.TimesDamaged = false;
-        if (index.Contains(name)) SetAsideDamaged(path);
-      }
+      // A damaged file that cannot be kept aside is not written over either: its rows may
+      // still be read by hand, and the next quit tries again.
+      if (level.TimesDamaged && index.Contains(name)) SetAsideDamaged(path);
+      level.TimesDamaged = false;
       SaveScrambledToHostPath(path, document);
       index.Add(ExtractFileName(path));
       level.TimesRead = document;
-    } catch (const EInOutError& e) {
-      failures.push_back(e.what());
+    } catch (...) {
+      failures.push_back(SaveFailureText(path));
     }
   }
   return failures;

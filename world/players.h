@@ -39,10 +39,12 @@ void NewPlayer(int n);
 void ResetPlayers();
 // Fills HighestLevelPassed and the slots from StorageFolder + "players.dat" when it exists
 // and parses; stops silently at the first fault, keeping what was read. A file larger than
-// PlayerFileCap (engine/xmlparser.h) or beyond the parser's limits is read as one that does not parse. Never throws.
+// PlayerFileCap (engine/xmlparser.h) or beyond the parser's limits is read as one that does not
+// parse. Never throws.
 void LoadPlayers();
 // Writes HighestLevelPassed and the ten slots to StorageFolder + "players.dat", replacing
 // the old file atomically. Throws EInOutError when the file cannot be written. When the last
 // LoadPlayers found a file it could not read whole, that file is first set aside as
-// players.dat.damaged (SetAsideDamaged), so the progress past its damage is not lost.
+// players.dat.damaged (SetAsideDamaged), so the progress past its damage is not lost; when it
+// cannot be set aside, it is left as it was, not written over, and EInOutError is thrown.
 void SavePlayers();
