@@ -235,8 +235,10 @@ std::string ReadFirstLine(const std::string& path, size_t maxLength) {
   std::string host;
   int fd = OpenRegular(path, size, host);
   // The line, its CR and its LF: reading stops there or at the first LF, whichever comes first.
+  // A level's header line is some 60 bytes, so the first read nearly always holds it; each
+  // further read is eight times larger, so a long line costs few reads.
   const size_t most = maxLength + 2;
-  const size_t chunk = 65536;
+  size_t chunk = 512;
   std::string data;
   size_t used = 0, lf = std::string::npos;
   bool end = false;
@@ -247,6 +249,7 @@ std::string ReadFirstLine(const std::string& path, size_t maxLength) {
     size_t at = data.find('\n', used);
     if (at < got) lf = at;
     used = got;
+    chunk *= 8;
   }
   close(fd);
   size_t length = lf == std::string::npos ? used : lf;

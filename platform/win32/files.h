@@ -69,9 +69,10 @@ class TTextReader {
   size_t Pos = 0;
 };
 
-// The first line of a file, as TTextReader would give it, reading no further than that line.
-// Throws EInOutError when the file cannot be read, is not a regular file, or its first line
-// (without its line break) is longer than maxLength bytes.
+// The first line of a file, as TTextReader would give it, reading no further than that line:
+// a few hundred bytes first, more only while no line break has come. Throws EInOutError when
+// the file cannot be read, is not a regular file, or its first line (without its line break)
+// is longer than maxLength bytes.
 std::string ReadFirstLine(const std::string& path, size_t maxLength);
 
 // Replaces the file's content with data as one step: a temporary file of a name unique to this
