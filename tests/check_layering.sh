@@ -17,7 +17,10 @@ windowing='SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/|FL/'
 sys="$inc($windowing|vorbis/|ogg/|$pictures)"
 sys_no_pictures="$inc($windowing|vorbis/|ogg/)"
 sys_windowing="$inc($windowing)"
-for f in $(git ls-files 2>/dev/null || find . -name '*.h' -o -name '*.cpp'); do
+# Outside a git checkout (a source archive), every source file but the build folders'.
+for f in $(git ls-files 2>/dev/null ||
+           find . \( -path './build*' -o -path './.git' \) -prune -o -type f -print); do
+  f=${f#./}
   case "$f" in *.h|*.cpp|*.hpp|*.c) ;; *) continue ;; esac
   pattern=$sys
   case "$f" in
