@@ -252,7 +252,8 @@ audiere::SoundEffect* AdrOpenSoundEffect(audiere::AudioDevice* device,
 // While on, AdrOpenDevice gives a pulled device: the caller runs its mixer with mix().
 void SetPulledAudioDevice(bool on);
 // While off (it is on from the start), every device's mixer clamps the sum to -1..1 instead of
-// limiting it, with no delay: the yardstick the limiter is measured against.
+// limiting it, with no delay: the yardstick the limiter is measured against, and the plain sum
+// for tests that count plays by the level of the first frames mixed.
 void SetMixLimiter(bool on);
 // The same readers as AdrOpenSampleSource, over bytes in memory (copied).
 audiere::SampleSource* OpenSampleSourceFromMemory(const void* data, size_t size,
