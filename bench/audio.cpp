@@ -218,8 +218,9 @@ int main(int argc, char** argv) {
       float lowest = 1.0f;
     };
     // Bursts mixed in buffers of 64 frames (the gain is read per buffer); with check, the first
-    // burst's figures too.
-    auto fire = [&](bool limiter, int bursts, bool check) {
+    // burst's figures too; endless, a shot every 256 frames without a pause, so that the limiter
+    // works on every frame.
+    auto fire = [&](bool limiter, int bursts, bool check, bool endless = false) {
       SetMixLimiter(limiter);
       audio->StopMusic();
       audio->PlayMusic(song, false, 1.0f, 1.0f);
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
       auto m0 = Clock::now();
       for (int at = 0; at < bursts * second; at += 64) {
         const int in = at % second;
-        if (in < 32 * 256 && in % 256 == 0) audio->PlayEffect(shot, 1.0f);
+        if ((endless || in < 32 * 256) && in % 256 == 0) audio->PlayEffect(shot, 1.0f);
         audio->Device->mix(out.data(), 64);
         if (!check || at >= second) continue;
         for (int i = 0; i < 128; ++i) {
@@ -253,7 +254,7 @@ int main(int argc, char** argv) {
         gameSounds ? "Level13.ogg" : "a made song", clamped.fullScale, limited.fullScale,
         limited.lowest, 20 * std::log10(limited.lowest),
         (limited.lastBelow - clamped.lastOver - audiere::kLimiterDelayFrames) / 44.1);
-    std::vector<double> sceneOn, sceneOff, fireOn, fireOff;
+    std::vector<double> sceneOn, sceneOff, fireOn, fireOff, endlessOn, endlessOff;
     for (int round = 0; round < 7; ++round) {
       SetMixLimiter(false);
       sceneOff.push_back(run(true, 32, 20));
@@ -261,14 +262,18 @@ int main(int argc, char** argv) {
       sceneOn.push_back(run(true, 32, 20));
       fireOff.push_back(fire(false, 20, false).speed);
       fireOn.push_back(fire(true, 20, false).speed);
+      endlessOff.push_back(fire(false, 10, false, true).speed);
+      endlessOn.push_back(fire(true, 10, false, true).speed);
     }
     const double sOn = bench::Median(sceneOn), sOff = bench::Median(sceneOff),
-                 fOn = bench::Median(fireOn), fOff = bench::Median(fireOff);
+                 fOn = bench::Median(fireOn), fOff = bench::Median(fireOff),
+                 eOn = bench::Median(endlessOn), eOff = bench::Median(endlessOff);
     std::printf(
-        "    mixer time with the limiter / with the clamp, medians of 7 rounds in turn: scene of "
-        "(3) %.0fx / %.0fx real time = %+.1f %%; sustained fire %.0fx / %.0fx = %+.1f %% (goal "
-        "<= +10 %%)\n",
-        sOn, sOff, 100 * (sOff / sOn - 1), fOn, fOff, 100 * (fOff / fOn - 1));
+        "    mixer time with the limiter / with the clamp, medians of 7 rounds in turn (goal <= "
+        "+10 %%):\n    scene of (3) %.0fx / %.0fx real time = %+.1f %%; a burst a second %.0fx / "
+        "%.0fx = %+.1f %%; fire without a pause (limiting all along) %.0fx / %.0fx = %+.1f %%\n",
+        sOn, sOff, 100 * (sOff / sOn - 1), fOn, fOff, 100 * (fOff / fOn - 1), eOn, eOff,
+        100 * (eOff / eOn - 1));
   }
   audio->StopMusic();
   audio->ReleaseAll();

@@ -339,99 +339,199 @@ struct AudioDevice::Limiter {
   static constexpr int kDelay = kLimiterDelayFrames;
   static constexpr int kBox = kDelay;  // at most kDelay + 1 stages cover the delayed frame
   static constexpr int kWindow = 512;  // look-ahead and a 10.1 ms hold, in frames
+  static constexpr int kChunk = 256;   // frames worked on in one pass
   static constexpr float kRelease = 1.00261415f;  // 10^(1 dB / 20 / 44.1 frames)
   // What a peak is brought down to: a hair under the threshold, so that rounding in the gain
   // and the product never lifts a sample over it.
   static constexpr float kCeiling = kLimiterThreshold * 0.9999f;
   static_assert((kDelay & (kDelay - 1)) == 0 && (kWindow & (kWindow - 1)) == 0);
-  static_assert(kBox <= kDelay + 1 && kWindow > kDelay);
+  static_assert(kBox <= kDelay + 1 && kWindow > kDelay && kWindow % kChunk == 0);
 
+  Limiter() {
+    std::fill_n(box, kBox, 1.0f);
+    clearWindow();
+  }
   void process(float* x, int frames);
   void clearLowest() { lowest = 1.0f; }
 
-  // The last kDelay input frames, oldest at pos.
-  float delay[2 * kDelay] = {};
-  unsigned pos = 0;
-  // The needs below 1 of the frames in the window, rising from the oldest: each later need is
-  // higher, or it would have removed the earlier ones.
-  struct Need {
-    uint64_t frame;
-    float gain;
-  };
-  Need needs[kWindow];
-  unsigned first = 0, count = 0;
-  uint64_t frame = 0;  // the number of the next input frame
-  float released = 1.0f;
-  // The last kBox stages, their sum, and how many of them are below 1.
-  float box[kBox];
-  unsigned boxPos = 0;
-  int boxBelow = 0;
-  double boxSum = kBox;
+ private:
+  void limit(float* x, int n);
+  void makeSuffix();
+  // Every need in the window is 1 and so is every stage: nothing to do but delay.
+  bool resting() const { return sinceOver >= kWindow && sinceBelow >= kBox; }
+  void clearWindow() {
+    std::fill_n(segment, kWindow, 1.0f);
+    std::fill_n(suffix, kWindow + 1, 1.0f);
+    prefix = 1.0f;
+  }
+
+ public:
   float lowest = 1.0f;
 
-  Limiter() { std::fill_n(box, kBox, 1.0f); }
-  bool resting() const { return count == 0 && released == 1.0f && boxBelow == 0; }
+ private:
+  // The last kDelay input frames, oldest first.
+  float delay[2 * kDelay] = {};
+  // The lowest need over the window, with no branch on the sound: the window is cut at multiples
+  // of kWindow frames into the part in the segment under way (its lowest need so far, prefix)
+  // and the rest of the segment before (the lowest from each of its frames to its end, suffix,
+  // made when that segment ended).
+  float segment[kWindow];
+  float suffix[kWindow + 1];  // the last one stays 1: a window that is one whole segment
+  float prefix = 1.0f;
+  unsigned at = 0;  // the next frame's place in its segment
+  float released = 1.0f;
+  // The last kBox stages, oldest at boxPos, and their sum.
+  float box[kBox];
+  unsigned boxPos = 0;
+  double boxSum = kBox;
+  // Frames since a need or a stage was below 1 (counted up to a bound).
+  int sinceOver = kWindow, sinceBelow = kBox;
+  bool windowStale = false;  // frames went by the fast way and the window was not kept
 };
 
-void AudioDevice::Limiter::process(float* x, int frames) {
-  const size_t samples = size_t(frames) * 2;
+namespace {
+// True when a sample's magnitude is over the limiter's threshold; eight lanes at a time, so that
+// the compiler keeps no chain of comparisons.
+bool OverThreshold(const float* x, size_t n) {
+  float lane[8] = {};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (size_t k = 0; k < 8; ++k) lane[k] = std::max(lane[k], std::fabs(x[i + k]));
+  for (; i < n; ++i) lane[0] = std::max(lane[0], std::fabs(x[i]));
   float peak = 0.0f;
-  for (size_t i = 0; i < samples; ++i) peak = std::max(peak, std::fabs(x[i]));
-  if (resting() && peak <= kLimiterThreshold) {
+  for (float v : lane) peak = std::max(peak, v);
+  return peak > kLimiterThreshold;
+}
+
+// out = the kDelay frames held followed by the first n - kDelay of in, and held = the last
+// kDelay frames of in (n >= kDelay, stereo); in and out may be the same.
+void Delay(float* held, const float* in, float* out, int n) {
+  constexpr int d = kLimiterDelayFrames;
+  float keep[2 * d];
+  std::copy_n(in + 2 * (n - d), 2 * d, keep);
+  std::copy_backward(in, in + 2 * (n - d), out + 2 * n);
+  std::copy_n(held, 2 * d, out);
+  std::copy_n(keep, 2 * d, held);
+}
+}  // namespace
+
+// The lowest need from each frame of the segment just ended to its end: within each run of 64
+// frames first (eight runs side by side), then with the lowest of the runs after it.
+void AudioDevice::Limiter::makeSuffix() {
+  constexpr int kRun = 64, kRuns = kWindow / kRun;
+  float* const s = suffix;
+  for (int r = 0; r < kRuns; ++r) s[r * kRun + kRun - 1] = segment[r * kRun + kRun - 1];
+  for (int k = kRun - 2; k >= 0; --k)
+    for (int r = 0; r < kRuns; ++r)
+      s[r * kRun + k] = std::min(segment[r * kRun + k], s[r * kRun + k + 1]);
+  float later = 1.0f;
+  for (int r = kRuns - 1; r >= 0; --r) {
+    const float first = s[r * kRun];
+    for (int k = 0; k < kRun; ++k) s[r * kRun + k] = std::min(s[r * kRun + k], later);
+    later = std::min(later, first);
+  }
+}
+
+void AudioDevice::Limiter::process(float* x, int frames) {
+  if (resting() && !OverThreshold(x, size_t(frames) * 2)) {
     // Nothing to bring down: the frames only pass through the delay.
-    float held[2 * kDelay];
-    std::rotate_copy(delay, delay + 2 * pos, delay + 2 * kDelay, held);
     if (frames >= kDelay) {
-      std::copy_n(x + samples - 2 * kDelay, 2 * kDelay, delay);
-      std::copy_backward(x, x + samples - 2 * kDelay, x + samples);
-      std::copy_n(held, 2 * kDelay, x);
-      pos = 0;
+      Delay(delay, x, x, frames);
     } else {
-      float in[2 * kDelay];
-      std::copy_n(x, samples, in);
-      std::copy_n(held, samples, x);
-      std::copy_n(held + samples, 2 * kDelay - samples, delay);
-      std::copy_n(in, samples, delay + 2 * kDelay - samples);
-      pos = 0;
+      float both[4 * kDelay];
+      std::copy_n(delay, 2 * kDelay, both);
+      std::copy_n(x, 2 * frames, both + 2 * kDelay);
+      std::copy_n(both, 2 * frames, x);
+      std::copy_n(both + 2 * frames, 2 * kDelay, delay);
     }
-    frame += uint64_t(frames);
+    at = (at + unsigned(frames)) & (kWindow - 1);
+    windowStale = true;
     return;
   }
-  for (int i = 0; i < frames; ++i, ++frame) {
-    float* f = x + 2 * i;
-    const float p = std::max(std::fabs(f[0]), std::fabs(f[1]));
-    if (count && needs[first].frame + kWindow <= frame) {
-      first = (first + 1) & (kWindow - 1);
-      --count;
-    }
-    if (p > kLimiterThreshold) {
-      const float need = kCeiling / p;
-      while (count && needs[(first + count - 1) & (kWindow - 1)].gain >= need) --count;
-      needs[(first + count) & (kWindow - 1)] = {frame, need};
-      ++count;
-    }
-    const float held = count ? needs[first].gain : 1.0f;
-    released = std::min(held, std::min(1.0f, released * kRelease));
-    const float old = box[boxPos];
-    box[boxPos] = released;
-    boxPos = (boxPos + 1) & (kBox - 1);
-    boxBelow += int(released < 1.0f) - int(old < 1.0f);
-    float gain = 1.0f;
-    if (boxBelow) {
-      boxSum += double(released) - double(old);
-      gain = float(boxSum / kBox);
-    } else {
-      boxSum = kBox;  // no rounding left over once every stage is back at 1
-    }
-    lowest = std::min(lowest, gain);
-    float* d = delay + 2 * pos;
-    const float l = d[0] * gain, r = d[1] * gain;
-    d[0] = f[0];
-    d[1] = f[1];
-    pos = (pos + 1) & (kDelay - 1);
-    f[0] = l;
-    f[1] = r;
+  if (windowStale) {
+    clearWindow();  // every need in the window was 1
+    windowStale = false;
   }
+  // In pieces that end where the segments do, so that a segment starts only at a piece's start.
+  for (int done = 0; done < frames;) {
+    const int n = std::min({frames - done, kChunk, int(kWindow - at)});
+    limit(x + 2 * done, n);
+    done += n;
+  }
+}
+
+// One piece, in passes: the needs, the stages and gains (the only work that goes frame after
+// frame), then the delayed frames times their gains. No branch depends on the sound, and the
+// passes but the second are simple enough for the compiler to do several frames at once.
+void AudioDevice::Limiter::limit(float* x, int n) {
+  // The frames held and the new ones after them, with silence up to a whole number of eights,
+  // so that the passes over them run in eights.
+  const int m = (n + 7) & ~7;
+  float in[2 * (kDelay + kChunk)], peak[kChunk], need[kChunk], gain[2 * kChunk];
+  std::copy_n(delay, 2 * kDelay, in);
+  float* const fresh = in + 2 * kDelay;
+  std::copy_n(x, 2 * n, fresh);
+  std::fill(fresh + 2 * n, fresh + 2 * m, 0.0f);
+  std::copy_n(fresh + 2 * n - 2 * kDelay, 2 * kDelay, delay);
+  for (int i = 0; i < m; ++i)
+    peak[i] = std::max(std::fabs(fresh[2 * i]), std::fabs(fresh[2 * i + 1]));
+  for (int i = 0; i < m; ++i) need[i] = kCeiling / peak[i];  // silence gives infinity
+  for (int i = 0; i < m; ++i) need[i] = peak[i] > kLimiterThreshold ? need[i] : 1.0f;
+  if (at == 0) {
+    makeSuffix();
+    prefix = 1.0f;
+  }
+  std::copy_n(need, n, segment + at);
+  const float* later = suffix + at + 1;
+  float pre = prefix, rel = released;
+  double sum = boxSum;
+  unsigned bp = boxPos;
+  auto stage = [&](int i, float r) {
+    const float old = box[bp];
+    box[bp] = r;
+    bp = (bp + 1) & (kBox - 1);
+    sum += double(r) - double(old);
+    gain[2 * i] = gain[2 * i + 1] = float(sum / kBox);
+  };
+  // Two frames a step: the second stage comes from the stage before the pair too, so the chain
+  // from step to step is one product and one minimum. The needs are at most 1, and so is every
+  // stage.
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const float pre0 = std::min(pre, need[i]);
+    pre = std::min(pre0, need[i + 1]);
+    const float held0 = std::min(pre0, later[i]), held1 = std::min(pre, later[i + 1]);
+    const float first = std::min(held0, rel * kRelease);
+    rel = std::min(std::min(held1, held0 * kRelease), rel * (kRelease * kRelease));
+    stage(i, first);
+    stage(i + 1, rel);
+  }
+  for (; i < n; ++i) {
+    pre = std::min(pre, need[i]);
+    rel = std::min(std::min(pre, later[i]), rel * kRelease);
+    stage(i, rel);
+  }
+  at = (at + unsigned(n)) & (kWindow - 1);
+  prefix = pre;
+  released = rel;
+  boxPos = bp;
+  int last = n - 1;
+  while (last >= 0 && need[last] == 1.0f) --last;
+  sinceOver = last >= 0 ? n - 1 - last : std::min(sinceOver + n, kWindow);
+  sinceBelow = 0;  // the box holds the last kBox stages
+  while (sinceBelow < kBox && box[(bp - 1 - unsigned(sinceBelow)) & (kBox - 1)] == 1.0f)
+    ++sinceBelow;
+  // Once every stage is back at 1 the sum is kBox give or take a rounding far under a float's
+  // last bit, so the gain is exactly 1.0; here the sum is set right.
+  boxSum = sinceBelow >= kBox ? double(kBox) : sum;
+
+  std::fill(gain + 2 * n, gain + 2 * m, 1.0f);
+  for (i = 0; i < 2 * m; ++i) in[i] *= gain[i];
+  std::copy_n(in, 2 * n, x);
+  float lane[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  for (i = 0; i < 2 * m; i += 8)
+    for (int k = 0; k < 8; ++k) lane[k] = std::min(lane[k], gain[i + k]);
+  for (float v : lane) lowest = std::min(lowest, v);
 }
 
 // ---- device
