@@ -268,12 +268,19 @@ int main(int argc, char** argv) {
     const double sOn = bench::Median(sceneOn), sOff = bench::Median(sceneOff),
                  fOn = bench::Median(fireOn), fOff = bench::Median(fireOff),
                  eOn = bench::Median(endlessOn), eOff = bench::Median(endlessOff);
+    // The limiter's share of the mixer's time, and what it adds to the clamp's.
+    auto cost = [](double on, double off) {
+      char b[64];
+      std::snprintf(b, sizeof b, "%.1f %% (%+.1f %%)", 100 * (1 - on / off), 100 * (off / on - 1));
+      return std::string(b);
+    };
     std::printf(
-        "    mixer time with the limiter / with the clamp, medians of 7 rounds in turn (goal <= "
-        "+10 %%):\n    scene of (3) %.0fx / %.0fx real time = %+.1f %%; a burst a second %.0fx / "
-        "%.0fx = %+.1f %%; fire without a pause (limiting all along) %.0fx / %.0fx = %+.1f %%\n",
-        sOn, sOff, 100 * (sOff / sOn - 1), fOn, fOff, 100 * (fOff / fOn - 1), eOn, eOff,
-        100 * (eOff / eOn - 1));
+        "    the limiter's share of the mixer's time (and what it adds to the clamp's), medians of "
+        "7 rounds in turn (goal <= 10 %%):\n    scene of (3) %.0fx / %.0fx real time: %s; a burst "
+        "a "
+        "second %.0fx / %.0fx: %s; fire without a pause (limiting all along) %.0fx / %.0fx: %s\n",
+        sOn, sOff, cost(sOn, sOff).c_str(), fOn, fOff, cost(fOn, fOff).c_str(), eOn, eOff,
+        cost(eOn, eOff).c_str());
   }
   audio->StopMusic();
   audio->ReleaseAll();
