@@ -118,6 +118,48 @@ void DrawFrame(cairo_t* cr, cairosprite& sprite, cairo_surface_t* picture, cairo
   sprite.Cr = nullptr;
 }
 
+// The font as the game draws it, magnified: sample lines in the menus' orange, outlined on a
+// dark ground and plain, at size 1.0 and 1.5 on a 1024 x 768 and a 1600 x 1200 screen.
+void WriteFontSheet(cairo_surface_t* font, const std::string& path) {
+  const char* lines[] = {"1! lI Il1 0O0 OQ 1L IJ i! l1",
+                         "Money: 10000000.00 e   1 Treasure Found   Loading 100%",
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz",
+                         "0123456789 !\"#%'()*+,-./:;<=>?[\\]^_`"};
+  const int zoom = 2, rowH = 26;
+  struct {
+    int W, H;
+    float Size;
+  } modes[] = {{1024, 768, 1.0f}, {1024, 768, 1.5f}, {1600, 1200, 1.0f}};
+  const int width = 900, height = 3 * 2 * 5 * rowH + 20;
+  canvas small(width, height);
+  cairo_set_source_rgb(small.Cr, 0.10, 0.09, 0.12);
+  cairo_paint(small.Cr);
+  cairosprite sprite;
+  sprite.Cr = small.Cr;
+  sprite.Source = font;
+  ID3DXSprite* before = SpriteObject;
+  SpriteObject = &sprite;
+  int y = 6;
+  for (auto& m : modes) {
+    displaymode mode(m.W, m.H);
+    for (int outlined = 1; outlined >= 0; --outlined)
+      for (const char* line : lines) {
+        if (outlined)
+          DrawOutlinedText(6, y, line, 255, 0xF07000, FontBase, false, m.Size, 0x000000);
+        else
+          DrawText(6, y, line, 255, 0xF07000, FontBase, false, m.Size);
+        y += rowH;
+      }
+  }
+  SpriteObject = before;
+  canvas sheet(width * zoom, height * zoom);
+  cairo_scale(sheet.Cr, zoom, zoom);
+  cairo_set_source_surface(sheet.Cr, small.Surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(sheet.Cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(sheet.Cr);
+  WritePng(sheet.Surface, path);
+}
+
 }  // namespace
 
 void WriteScreenContactSheets(const std::string& gameDir,
@@ -147,6 +189,8 @@ void WriteScreenContactSheets(const std::string& gameDir,
     }
     SpriteObject = before;
   }
+
+  WriteFontSheet(font, (out / "font.png").string());
 
   // The overview: each picture with its text regions (cyan) and painted captions (red).
   const char* files[7] = {"mainmenu.jpg",  "choosecharacter.jpg", "shopping.jpg", "chooselevel.jpg",

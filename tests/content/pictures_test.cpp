@@ -381,10 +381,11 @@ TEST(PicturesTest, EveryGlyphIsWholeAndLookAlikesDiffer) {
   EXPECT_GE(lastInkRow(img, 'Q'), base + 2);
   EXPECT_GE(lastInkRow(img, 'J'), base + 2);
 
-  // The check catches glyphs that look alike: each case copies one glyph's box over another's.
+  // The check catches glyphs that look alike: each case copies one glyph's box over another's
+  // (the O over the 0 also makes the 0 as wide as the O).
   struct {
     char from, to;
-  } copies[] = {{'O', 'Q'}, {'I', 'J'}, {'L', '1'}};
+  } copies[] = {{'O', 'Q'}, {'I', 'J'}, {'L', '1'}, {'I', 'l'}, {'!', '1'}, {'O', '0'}};
   for (auto& c : copies) {
     rgbaimage fake = img;
     const tglyphrect& s = FontGlyphs[c.from - 32];
