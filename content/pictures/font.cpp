@@ -109,7 +109,7 @@ static bool DrawTellingGlyph(cairo_t* cr, int c, const tglyphrect& b, double top
       break;
     case '0': {  // an upright oval, narrower than the round O
       const double cx = b.Width / 2.0, cy = (top + base) / 2.0, ry = (base - top) / 2.0 + 0.2;
-      const double rx = 3.4;
+      const double rx = 3.5;
       cairo_save(cr);
       cairo_translate(cr, cx, cy);
       cairo_scale(cr, rx, ry);
@@ -118,7 +118,7 @@ static bool DrawTellingGlyph(cairo_t* cr, int c, const tglyphrect& b, double top
       cairo_new_sub_path(cr);
       cairo_save(cr);
       cairo_translate(cr, cx, cy);
-      cairo_scale(cr, rx - 2.1, ry - 2.0);
+      cairo_scale(cr, rx - 2.5, ry - 2.2);
       cairo_arc_negative(cr, 0, 0, 1, 0, -2 * M_PI);
       cairo_restore(cr);
       break;
@@ -284,7 +284,7 @@ std::vector<std::string> LookAlikesTooClose(const rgbaimage& font) {
   return faults;
 }
 
-void WriteFontPicture(const std::string& path) {
+rgbaimage DrawFontPicture() {
   canvas cv(FontPictureWidth, FontPictureHeight);
   cairo_t* cr = cv.Cr;
   SelectGlyphFace(cr);
@@ -303,6 +303,11 @@ void WriteFontPicture(const std::string& path) {
   // White everywhere, so filtering at the soft edges never pulls in a dark fringe.
   for (size_t i = 0; i < img.Pixels.size(); i += 4)
     img.Pixels[i] = img.Pixels[i + 1] = img.Pixels[i + 2] = 255;
+  return img;
+}
+
+void WriteFontPicture(const std::string& path) {
+  const rgbaimage img = DrawFontPicture();
   std::vector<std::string> faults = GlyphsOutsideTheirBoxes();
   for (std::string& f : LookAlikesTooClose(img)) faults.push_back(f);
   for (const glyphpair& p : LookAlikes)

@@ -13,6 +13,8 @@ namespace content {
 
 constexpr int FontPictureWidth = 256, FontPictureHeight = 128;
 
+// The font picture, drawn (the screens' checks draw their texts with it).
+rgbaimage DrawFontPicture();
 // Draws the font, checks it (below) and writes it; a failed check throws and writes nothing.
 void WriteFontPicture(const std::string& path);
 
