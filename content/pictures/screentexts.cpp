@@ -330,14 +330,8 @@ void TextBounds(const screentext& t, double& x0, double& y0, double& x1, double&
   y1 = t.Y + std::ceil(tallest * sy) + 1;
 }
 
-namespace {
-
-// The display modes the setup dialog can offer span 640 x 480 to 1600 x 1200; the texts' pixel
-// spacing and the pixel-placed rows move with the mode, so the regions cover all of these.
-const int kModes[][2] = {{640, 480},   {800, 600},  {1024, 768}, {1280, 720},
-                         {1280, 1024}, {1600, 900}, {1600, 1200}};
-
-}  // namespace
+const std::vector<screenmode> DisplayModes = {{640, 480},   {800, 600},  {1024, 768}, {1280, 720},
+                                              {1280, 1024}, {1600, 900}, {1600, 1200}};
 
 std::vector<textregion> TextRegions(const std::string& picture) {
   std::map<std::string, picrect> groups;
@@ -352,8 +346,8 @@ std::vector<textregion> TextRegions(const std::string& picture) {
     if (!groups.count(group)) order.push_back(group);
     groups[group].Join(r);
   };
-  for (auto& m : kModes) {
-    displaymode mode(m[0], m[1]);
+  for (const screenmode& m : DisplayModes) {
+    displaymode mode(m.Width, m.Height);
     for (const screenframe& f : ScreenFrames()) {
       if (f.Picture != picture) continue;
       for (const screenbox& b : f.Boxes) add(b.Group, mode.ToPicture(b.X0, b.Y0, b.X1, b.Y1));
