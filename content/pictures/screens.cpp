@@ -560,8 +560,8 @@ static void Escape(screenpaint& sp) {
   PaintValley(cv.Cr, cv.Surface, rng, v, 59);
   cairo_t* cr = cv.Cr;
   PaintStars(cr, rng, 0, 0, W, 200, 70, 0.7);
-  PaintMoon(cr, 636, 246, 17, 110);
-  PaintTorch(cr, 290, 250, 20);  // torches at the temple door behind him
+  PaintMoon(cr, 708, 232, 18, 110);  // behind the palm's crown
+  PaintTorch(cr, 290, 250, 20);      // torches at the temple door behind him
   PaintTorch(cr, 370, 250, 20);
   PaintTinted(cr, Hex(0x060A18), 0.35, [&] { PaintHero(cr, 170, 436, 84, 2, true); });
   PaintFerns(cr, rng, 240, 420, H + 6, 130, Hex(0x04080A), Hex(0x1A2A3A));
