@@ -159,6 +159,22 @@ double Luminance(double r, double g, double b) {
   return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
 }
 
+// What the writer lends and makes, given back however it leaves (a sheet that cannot be written
+// throws): the sprite object it puts in, the pictures' and the font's surfaces.
+struct sheetscope {
+  ID3DXSprite* Before = SpriteObject;
+  cairo_surface_t* Font = nullptr;
+  std::map<std::string, cairo_surface_t*> Pictures;
+  sheetscope() = default;
+  sheetscope(const sheetscope&) = delete;
+  sheetscope& operator=(const sheetscope&) = delete;
+  ~sheetscope() {
+    SpriteObject = Before;
+    for (auto& [name, s] : Pictures) cairo_surface_destroy(s);
+    if (Font) cairo_surface_destroy(Font);
+  }
+};
+
 }  // namespace
 
 std::vector<textcontrast> TextContrasts(cairo_surface_t* font,
@@ -229,8 +245,9 @@ void WriteScreenContactSheets(const std::string& gameDir,
   fs::create_directories(out / "screens");
   rgbaimage fontImg = ReadImage(gameDir + "/gfx/testfont.png");
   if (fontImg.Width == 0) return;
-  cairo_surface_t* font = ToSurface(fontImg);
-  std::map<std::string, cairo_surface_t*> pictures;
+  sheetscope scope;
+  cairo_surface_t* font = scope.Font = ToSurface(fontImg);
+  std::map<std::string, cairo_surface_t*>& pictures = scope.Pictures;
   auto picture = [&](const std::string& file) {
     if (!pictures.count(file)) pictures[file] = ToSurface(ReadImage(gameDir + "/gfx/" + file));
     return pictures[file];
@@ -290,8 +307,6 @@ void WriteScreenContactSheets(const std::string& gameDir,
     cairo_show_text(cr, files[i]);
   }
   WritePng(sheet.Surface, (out / "screens.png").string());
-  for (auto& [name, s] : pictures) cairo_surface_destroy(s);
-  cairo_surface_destroy(font);
 }
 
 }  // namespace content
