@@ -73,6 +73,18 @@ static void Frame(canvas& cv, picturerng& rng) {
   PaintVignette(cv.Cr, W, H, 0.55);
 }
 
+// The moon over the night: its disc and a halo of the given reach.
+static void PaintMoon(cairo_t* cr, double x, double y, double r, double halo) {
+  PaintGlow(cr, x, y, halo, Hex(0x7080B0), 0.3);
+  cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+  SetColour(cr, Hex(0xE4E8E0));
+  cairo_fill(cr);
+  cairo_arc(cr, x + r * 0.3, y - r * 0.2, r * 0.25, 0, 2 * M_PI);
+  cairo_arc(cr, x - r * 0.3, y + r * 0.35, r * 0.18, 0, 2 * M_PI);
+  SetColour(cr, Hex(0xC4C8C4));
+  cairo_fill(cr);
+}
+
 // Night over the valley: the moon rises behind the great pyramid, the sky and the jungle keep
 // dark and calm where the menu's lists (left) and the setup screen's key rows (right) lie; the
 // camp fire, the hero and the logo light the foot of the picture.
@@ -85,16 +97,7 @@ static void MainMenu(screenpaint& sp) {
   SetColour(cr, Hex(0x20243E));
   cairo_fill(cr);
   PaintStars(cr, rng, 0, 0, W, 240, 120, 0.8);
-  // the moon, between the lists and the panel
-  const double mx = 392, my = 268;
-  PaintGlow(cr, mx, my, 150, Hex(0x6A78B0), 0.32);
-  cairo_arc(cr, mx, my, 15, 0, 2 * M_PI);
-  SetColour(cr, Hex(0xE8E8D8));
-  cairo_fill(cr);
-  cairo_arc(cr, mx + 4, my - 3, 4, 0, 2 * M_PI);
-  cairo_arc(cr, mx - 5, my + 5, 3, 0, 2 * M_PI);
-  SetColour(cr, Hex(0xC8C8BC));
-  cairo_fill(cr);
+  PaintMoon(cr, 392, 268, 15, 150);  // between the lists and the panel
   PaintRidge(cr, 11, W, H, 320, 46, 0.6, Hex(0x111528));
   PaintPyramid(cr, 640, 322, 110, 54, 6, Hex(0x1A1E34), Hex(0x101322), 0);
   PaintHaze(cr, W, 280, 350, Hex(0x283058), 0.25);
@@ -521,18 +524,6 @@ static void Completed(screenpaint& sp) {
   PaintTinted(cr, Hex(0x2A1404), 0.15, [&] { PaintHero(cr, 250, 432, 88, 1); });
   Frame(cv, rng);
   Caption(sp, "Level Completed!", 26);
-}
-
-// The moon over the night: its disc and a halo of the given reach.
-static void PaintMoon(cairo_t* cr, double x, double y, double r, double halo) {
-  PaintGlow(cr, x, y, halo, Hex(0x7080B0), 0.3);
-  cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-  SetColour(cr, Hex(0xE4E8E0));
-  cairo_fill(cr);
-  cairo_arc(cr, x + r * 0.3, y - r * 0.2, r * 0.25, 0, 2 * M_PI);
-  cairo_arc(cr, x - r * 0.3, y + r * 0.35, r * 0.18, 0, 2 * M_PI);
-  SetColour(cr, Hex(0xC4C8C4));
-  cairo_fill(cr);
 }
 
 // The retreat by night: the texts lie on the clear night sky, the torches at the temple's door
