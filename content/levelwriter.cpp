@@ -110,9 +110,10 @@ const AreaLook Areas[8] = {
      160,
      180,
      80},
-    // 5 Montalbo's Gold: terracotta and whitewash; hot yellow sun.
+    // 5 Montalbo's Gold: terracotta and pale limestone (whitewash's floor is the crumbling
+    // floor's now); hot yellow sun.
     {9,
-     10,
+     4,
      8,
      9,
      4,
@@ -129,9 +130,10 @@ const AreaLook Areas[8] = {
      120,
      80,
      60},
-    // 6 Underworld: basalt with glowing seams; a low red key light.
+    // 6 Underworld: basalt with glowing seams and obsidian (grey stone's floor is the plates'
+    // now); a low red key light.
     {11,
-     2,
+     12,
      10,
      0,
      3,
@@ -272,6 +274,8 @@ void ApplyEntry(const std::string& entry, LevelCell& cell, bool& isStart, int x,
   const bool floorFamily = cell.E == ElFloor || cell.E == ElSpikes || cell.E == ElPlate ||
                            cell.E == ElHidden || cell.E == ElCrumble || cell.E == ElPad;
   if (floorFamily) cell.O = look.Floor;
+  if (cell.E == ElPlate) cell.O = PlateVariant;  // the mechanics look the same everywhere
+  if (cell.E == ElCrumble) cell.O = CrumbleVariant;
   if (wallFamily) cell.O = cell.E == ElWall ? look.Wall : look.WallAlt;
   if (pillar) cell.O = look.Pillar;
   static const std::map<std::string, int64_t> items = {
@@ -285,7 +289,7 @@ void ApplyEntry(const std::string& entry, LevelCell& cell, bool& isStart, int x,
   for (; i < w.size();) {
     const std::string& m = w[i++];
     if (m == "alt") {
-      if (floorFamily) cell.O = look.FloorAlt;
+      if (floorFamily && cell.E != ElPlate && cell.E != ElCrumble) cell.O = look.FloorAlt;
       if (wallFamily) cell.O = look.WallAlt;
     } else if (m == "variant") {
       cell.O = arg();
