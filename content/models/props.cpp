@@ -112,10 +112,9 @@ std::vector<builtmodel> BuildProps() {
     out.push_back(std::move(b));
   }
   static const char* floorNames[13] = {
-      "floor mossy stone",     "floor valley earth",   "floor grey flagstones",
-      "floor ochre limestone", "floor pale limestone", "floor jade inlay",
-      "floor gold inlay",      "floor granite",        "floor snowy granite",
-      "floor terracotta",      "floor whitewash",      "floor basalt seams",
+      "floor mossy stone",    "floor valley earth", "floor pressure plate", "floor ochre limestone",
+      "floor pale limestone", "floor jade inlay",   "floor gold inlay",     "floor granite",
+      "floor snowy granite",  "floor terracotta",   "floor crumbling",      "floor basalt seams",
       "floor obsidian mosaic"};
   for (int i = 0; i < 13; ++i) {
     builtmodel b = Rigid("laatta" + std::to_string(i + 1) + ".exp");
