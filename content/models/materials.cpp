@@ -351,6 +351,14 @@ void Define() {
   stone("statue stone", 0xB0A890, 0x8A8270, 0.35);
   stone("dark stone", 0x4A4640, 0x2E2A28, 0.4);
   cloth("guide", 0xF0E040, 0.1);
+  // The arrow, bright enough to see coming in every area's light.
+  cloth("arrow shaft", 0xF2E6C4, 0.15);
+  metal("arrow head", 0xF4D070, 0.3);
+  AddMaterial("fletching", 32, 32, [](double u, double v, uint32_t s) {
+    const bool white = std::fmod(v * 3, 1.0) < 0.35;
+    rgb c = white ? Hex(0xF8F4EC) : Hex(0xE02818);
+    return Opaque(Shade(c, 0.9 + 0.2 * FractalNoise(u * 12, v * 12, s, 2)));
+  });
   cloth("black", 0x000000, 0.0);
   // Region materials: whole faces.
   AddMaterial("shadow", 32, 32, [](double u, double v, uint32_t) {
@@ -412,19 +420,29 @@ void Define() {
     return Opaque(c);
   });
   AddMaterial("belt", 192, 96, [](double u, double v, uint32_t s) {
-    // Two periods of chevrons pointing along +u (the belt's +X).
+    // A band of wooden slats with two periods of painted chevrons pointing along +u (the
+    // belt's +X), carried between stone lips: one look for every area.
     double x = u * 2, y = v;
     double fx = x - std::floor(x);
     double chev = std::fmod(fx + std::fabs(y - 0.5) * 0.6 + 10, 1.0);
-    rgb c = Mix(Hex(0x2A2A2E), Hex(0x3A3A40), FractalNoise(u * 16, v * 8, s, 2));
-    if (chev > 0.55 && chev < 0.8 && y > 0.14 && y < 0.86) c = Hex(0xE0A820);
-    if (y < 0.08 || y > 0.92) c = Hex(0x6A6E74);
+    rgb c = Mix(Hex(0x4E3824), Hex(0x644830), FractalNoise(u * 16, v * 4, s, 2));
+    if (std::fmod(u * 32, 1.0) < 0.14) c = Shade(c, 0.7);  // the joints between the slats
+    if (chev > 0.5 && chev < 0.8 && y > 0.14 && y < 0.86)
+      c = chev < 0.54 || chev > 0.76
+              ? Hex(0x8A2E1C)
+              : Shade(Hex(0xECD49A), 0.92 + 0.16 * FractalNoise(u * 40, v * 40, s, 2));
+    if (y < 0.08 || y > 0.92)
+      c = Shade(Hex(0x9A907C), 0.9 + 0.2 * FractalNoise(u * 20, v * 8, s, 2));
     return Opaque(c);
   });
   AddMaterial("conveyor side", 32, 32, [](double u, double v, uint32_t s) {
-    double stripe = std::fmod(u * 4 + v * 2, 1.0) < 0.5 ? 1 : 0;
-    rgb c = stripe ? Hex(0xD8A020) : Hex(0x222224);
-    return Opaque(Shade(c, 0.9 + 0.2 * FractalNoise(u * 10, v * 10, s, 2)));
+    // Carved stone: a running stepped fret cut into the frame.
+    rgba st = Stone(u, v, s, Hex(0x8A8270), Hex(0x6C6556), 0.35);
+    rgb c{st.R, st.G, st.B};
+    const double fu = std::fmod(u * 4, 1.0), fv = v;
+    const bool cut = (fv > 0.3 && fv < 0.4) || (fv > 0.6 && fv < 0.7 && fu < 0.6) ||
+                     (fu > 0.5 && fu < 0.6 && fv > 0.3 && fv < 0.7);
+    return Opaque(cut ? Shade(c, 0.55) : c);
   });
   // Cut-outs for plants and hangings (alpha).
   AddMaterial("fern", 32, 64, [](double u, double v, uint32_t s) {
