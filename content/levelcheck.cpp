@@ -43,12 +43,11 @@ bool ReadLevelFile(const std::string& path, LevelData& level, std::string& reaso
                    std::string* headerTitle, std::string* headerId) {
   tnode* root = nullptr;
   try {
-    // The level list reads the title and Id from the plain first line only.
-    TTextReader f(path);
-    std::string line = f.ReadLine();
+    // The level list reads the title and Id from the plain first line only, as the game does.
+    const std::string line = ReadFirstLine(path, LevelHeaderLineCap);
     if (headerTitle) *headerTitle = Between(line, "<Na>", "</");
     if (headerId) *headerId = Between(line, "<Id>", "</");
-    root = LoadHeaderAndScrambled(path);
+    root = LoadHeaderAndScrambled(path, LevelFileCap);
     if (!root) throw std::runtime_error("the document does not parse");
     const tnode& lv = Child(root, "Lv", "");
     const tnode& hd = Child(&lv, "Hd", "Lv");

@@ -118,6 +118,22 @@ void DrawFrame(cairo_t* cr, cairosprite& sprite, cairo_surface_t* picture, cairo
   sprite.Cr = nullptr;
 }
 
+// What the writer lends and makes, given back however it leaves (a sheet that cannot be written
+// throws): the sprite object it puts in, the pictures' and the font's surfaces.
+struct sheetscope {
+  ID3DXSprite* Before = SpriteObject;
+  cairo_surface_t* Font = nullptr;
+  std::map<std::string, cairo_surface_t*> Pictures;
+  sheetscope() = default;
+  sheetscope(const sheetscope&) = delete;
+  sheetscope& operator=(const sheetscope&) = delete;
+  ~sheetscope() {
+    SpriteObject = Before;
+    for (auto& [name, s] : Pictures) cairo_surface_destroy(s);
+    if (Font) cairo_surface_destroy(Font);
+  }
+};
+
 }  // namespace
 
 void WriteScreenContactSheets(const std::string& gameDir,
@@ -127,8 +143,9 @@ void WriteScreenContactSheets(const std::string& gameDir,
   fs::create_directories(out / "screens");
   rgbaimage fontImg = ReadImage(gameDir + "/gfx/testfont.png");
   if (fontImg.Width == 0) return;
-  cairo_surface_t* font = ToSurface(fontImg);
-  std::map<std::string, cairo_surface_t*> pictures;
+  sheetscope scope;
+  cairo_surface_t* font = scope.Font = ToSurface(fontImg);
+  std::map<std::string, cairo_surface_t*>& pictures = scope.Pictures;
   auto picture = [&](const std::string& file) {
     if (!pictures.count(file)) pictures[file] = ToSurface(ReadImage(gameDir + "/gfx/" + file));
     return pictures[file];
@@ -186,8 +203,6 @@ void WriteScreenContactSheets(const std::string& gameDir,
     cairo_show_text(cr, files[i]);
   }
   WritePng(sheet.Surface, (out / "screens.png").string());
-  for (auto& [name, s] : pictures) cairo_surface_destroy(s);
-  cairo_surface_destroy(font);
 }
 
 }  // namespace content

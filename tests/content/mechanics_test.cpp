@@ -74,7 +74,7 @@ class MechanicsTest : public ManifestTest {
     char name[32];
     std::snprintf(name, sizeof name, "/lvl/%02d.dat", n);
     tnode::FreeTree(LevelTree);
-    LevelTree = LoadHeaderAndScrambled(GameDir() + name);
+    LevelTree = LoadHeaderAndScrambled(GameDir() + name, LevelFileCap);
     ASSERT_NE(LevelTree, nullptr) << name;
     ClearWorld();
     ASSERT_TRUE(LoadLevel()) << name;

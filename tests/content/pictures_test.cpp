@@ -1,11 +1,13 @@
 // The generated pictures: sizes, the atlas's fixed pieces, the font's glyph boxes, the story
 // pages' plain patches, the atlas region API and byte-identical output.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "engine/object3d.h"
@@ -26,12 +28,28 @@ using namespace content;
 
 namespace {
 
+// A fresh folder of this test's own in the system's temporary folder: never one that another
+// run made, as a fixed or process-numbered name could be.
 std::string TempDir(const std::string& name) {
-  fs::path p =
-      fs::temp_directory_path() / ("tarnwick_pictures_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p.string();
+  std::string pattern =
+      (fs::temp_directory_path() / ("tarnwick_pictures_" + name + "_XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder: " + pattern);
+  return pattern;
+}
+
+// The game folder inside a test's own folder: the contact sheets go beside the game folder, so
+// they stay inside too.
+std::string NewGameDir(const std::string& own) {
+  const std::string dir = own + "/game";
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The folder this test program writes its pictures under; made here, and the only one its
+// cleanup removes.
+const std::string& TreeFolder() {
+  static const std::string folder = TempDir("tree");
+  return folder;
 }
 
 // Writes one kind of picture into a folder of this test process, once, and returns the folder.
@@ -63,7 +81,7 @@ void WritePart(part p, const std::string& dir) {
 }
 
 const std::string& GameDir(std::initializer_list<part> parts = {}) {
-  static std::string dir = TempDir("tree");
+  static const std::string dir = NewGameDir(TreeFolder());
   static std::set<part> done;
   for (part p : parts)
     if (done.insert(p).second) WritePart(p, dir);
@@ -84,7 +102,7 @@ uint8_t Alpha(const rgbaimage& img, int x, int y) { return img.At(x, y)[3]; }
 class picturescleanup : public ::testing::Environment {
  public:
   void TearDown() override {
-    fs::remove_all(GameDir());
+    fs::remove_all(TreeFolder());
     ReleaseFontCaches();
   }
 };
@@ -457,10 +475,35 @@ TEST(PicturesTest, ACaptionOverATextRegionIsAFault) {
   }
 }
 
+// The sheets are written beside the game folder, and the test's game folder lies in a folder of
+// its own: run as a second checkout's tests on the same machine would run it, where the system's
+// temporary folder already holds a "contact" this test cannot write into, it writes and removes
+// nothing outside its own folder.
 TEST(PicturesTest, ScreenContactSheetsDrawTheTextsWithTheGamesRoutines) {
-  const std::string dir = GameDir({part::Screens, part::Font});
+  const std::string data = GameDir({part::Screens, part::Font});
+  const std::string shared = TempDir("shared");  // the system's temporary folder, for this test
+  const struct removed {
+    std::string Path;
+    ~removed() {
+      std::error_code ec;
+      fs::remove_all(Path, ec);
+    }
+  } afterwards{shared};
+  const fs::path taken = fs::path(shared) / "contact";
+  std::ofstream(taken) << "another checkout's";  // a file: not even root writes a folder into it
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string oldTmpdir = tmpdir ? tmpdir : "";
+  setenv("TMPDIR", shared.c_str(), 1);
+  const std::string own = TempDir("sheets");
+  if (tmpdir)
+    setenv("TMPDIR", oldTmpdir.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  const std::string dir = NewGameDir(own);
+  fs::create_directory_symlink(fs::path(data) / "gfx", fs::path(dir) / "gfx");
+
   WriteScreenContactSheets(dir, {});
-  const fs::path contact = fs::path(dir).parent_path() / "contact";
+  const fs::path contact = fs::path(own) / "contact";
   rgbaimage frame = ReadImage((contact / "screens" / "main-menu-high-scores.png").string());
   ASSERT_EQ(frame.Width, 1024);
   ASSERT_EQ(frame.Height, 768);
@@ -475,7 +518,19 @@ TEST(PicturesTest, ScreenContactSheetsDrawTheTextsWithTheGamesRoutines) {
   EXPECT_TRUE(fs::exists(contact / "screens.png"));
   EXPECT_EQ(SpriteObject, nullptr);
   EXPECT_EQ(FontSprites, nullptr);
+  // Outside its own folder, only "contact" is there, as it was.
+  std::set<std::string> entries;
+  for (const auto& e : fs::directory_iterator(shared)) entries.insert(e.path().filename().string());
+  EXPECT_EQ(entries, (std::set<std::string>{"contact", fs::path(own).filename().string()}));
+  EXPECT_TRUE(fs::is_regular_file(taken));
+  EXPECT_EQ(ReadBytes(taken.string()), "another checkout's");
+
+  // A sheet that cannot be written (a folder in its place) fails the writer, which gives back
+  // the sprite object and every surface it made.
   fs::remove_all(contact);
+  fs::create_directories(contact / "screens" / "main-menu-high-scores.png");
+  EXPECT_THROW(WriteScreenContactSheets(dir, {}), std::exception);
+  EXPECT_EQ(SpriteObject, nullptr);
 }
 
 TEST(PicturesTest, TextRegionsMustStayCalmAndDark) {
