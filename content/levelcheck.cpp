@@ -666,14 +666,12 @@ void NearestFloorLooks(const LevelData& level, std::vector<std::string>& faults)
       ForCellsNear(x, z, [&](int a, int b) {
         const int64_t n = level.Cells[a][b].E;
         if (n == ElPlate || n == ElCrumble) {
-          const char* what = e == ElDoor ? "the door at %s would sink into the look of "
-                             : e == ElBreakable
-                                 ? "the breakable wall at %s would break into the look of "
-                                 : "the floor under the trap or pillar at %s takes the look of ";
-          std::string f = what;
-          f.replace(f.find("%s"), 2, Cell(x, z));
-          faults.push_back(f + (n == ElPlate ? "the plate at " : "the crumbling floor at ") +
-                           Cell(a, b));
+          const std::string what =
+              e == ElDoor        ? "the door at " + Cell(x, z) + " would sink into"
+              : e == ElBreakable ? "the breakable wall at " + Cell(x, z) + " would break into"
+                                 : "the floor under the trap or pillar at " + Cell(x, z) + " takes";
+          faults.push_back(what + " the look of the " +
+                           (n == ElPlate ? "plate at " : "crumbling floor at ") + Cell(a, b));
           return true;
         }
         if (n == ElFloor || n == ElSpikes) return true;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -132,7 +133,7 @@ const AreaLook Areas[8] = {
      80,
      60},
     // 6 Underworld: basalt with glowing seams and obsidian (grey stone's floor is the plates'
-    // now); a low red key light.
+    // now); a low red key light over a purple ambient.
     {11,
      12,
      10,
@@ -508,13 +509,13 @@ LookSummary CheckAllLooks(const std::vector<LevelData>& levels) {
       return it->second;
     };
     double least[2] = {1e9, 1e9};  // plates, crumbling floors
-    std::map<int, bool> walls;
+    std::set<int> walls;           // the wall variants its levels use
     for (size_t n = area * 10; n < std::min(levels.size(), area * 10 + 10); ++n) {
       const LevelData& level = levels[n];
       for (int x = 0; x < 50; ++x)
         for (int z = 0; z < 50; ++z) {
           const LevelCell& c = level.Cells[x][z];
-          if (c.E == ElWall || c.E == ElDoor || c.E == ElBreakable) walls[int(c.O)] = true;
+          if (c.E == ElWall || c.E == ElDoor || c.E == ElBreakable) walls.insert(int(c.O));
           if (c.E != ElPlate && c.E != ElCrumble) continue;
           int fx = -1, fz = -1;
           ForCellsNear(x, z, [&](int a, int b) {
@@ -541,7 +542,7 @@ LookSummary CheckAllLooks(const std::vector<LevelData>& levels) {
     const drawnlook empty = DrawnEmptyCell(light);
     double leastContrast = 1e9;
     int darkest = -1;
-    for (auto& [v, used] : walls) {
+    for (int v : walls) {
       const double c = ContrastRatio(DrawnWallTopAndSides(v, light).Luminance, empty.Luminance);
       if (c < leastContrast) leastContrast = c, darkest = v;
     }

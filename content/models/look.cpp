@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -61,8 +60,9 @@ const region& Region(int materialId) {
   return it->second;
 }
 
-// The game's camera at zoom 0 over the point (tx, 0, tz): eye 9 above and 3 south, a
-// quarter-turn field of view; returns the point's place on the projection plane.
+// The game's camera at zoom 0 over the point (tx, 0, tz): eye 9 above and 3 south. Project
+// gives a point's place on the picture plane at distance 1; the field of view and the
+// screen's shape scale every area alike, so the means do not depend on them.
 struct camera {
   vec3 Eye, X, Y, Z;
   camera(double tx, double tz) : Eye{tx, 9, tz - 3} {
@@ -102,13 +102,13 @@ drawnlook Drawn(const builtmodel& model, vec3 at, const camera& cam, const level
     for (int c = 0; c < 3; ++c) k[c] = std::clamp(amb[c] + sun[c] * lit, 0.0, 1.0);
     const material& m = Materials()[size_t(t.Material)];
     const region& r = Region(t.Material);
-    // Cut the facet into pieces about a texel across, so every texel is sampled.
+    // Cut the facet into pieces about two texels across, finer than any of the patterns.
     double span = 0;
     for (int e = 0; e < 3; ++e) {
       const uv a = t.T[e], b = t.T[(e + 1) % 3];
       span = std::max(span, std::hypot((b.u - a.u) * m.W, (b.v - a.v) * m.H));
     }
-    const int steps = std::clamp(int(std::ceil(span)), 4, 512);
+    const int steps = std::clamp(int(std::ceil(span / 2)), 4, 512);
     std::vector<double> sx(size_t((steps + 1) * (steps + 1))), sy(sx.size());
     auto at2 = [&](int a, int b) { return size_t(a * (steps + 1) + b); };
     for (int a = 0; a <= steps; ++a)
