@@ -325,7 +325,7 @@ TEST_F(MechanicsTest, ContactSheet) {
     rising.Solid = true;
     rising.Kind = 2;
     rising.Height = -0.7f;
-    for (int x = 29; x <= 30; ++x) {  // and a belt, for its look in each area
+    for (int x = 27; x <= 28; ++x) {  // and a belt, for its look in each area
       World[x][cz - 1].Model = ModelConveyor;
       World[x][cz - 1].Counter = 0;
     }
