@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -399,10 +402,11 @@ TEST(PicturesTest, EveryGlyphIsWholeAndLookAlikesDiffer) {
   EXPECT_GE(lastInkRow(img, 'Q'), base + 2);
   EXPECT_GE(lastInkRow(img, 'J'), base + 2);
 
-  // The check catches glyphs that look alike: each case copies one glyph's box over another's.
+  // The check catches glyphs that look alike: each case copies one glyph's box over another's
+  // (the O over the 0 also makes the 0 as wide as the O).
   struct {
     char from, to;
-  } copies[] = {{'O', 'Q'}, {'I', 'J'}, {'L', '1'}};
+  } copies[] = {{'O', 'Q'}, {'I', 'J'}, {'L', '1'}, {'I', 'l'}, {'!', '1'}, {'O', '0'}};
   for (auto& c : copies) {
     rgbaimage fake = img;
     const tglyphrect& s = FontGlyphs[c.from - 32];
@@ -569,4 +573,160 @@ TEST(PicturesTest, TextRegionsMustStayCalmAndDark) {
       EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
     }
   }
+}
+
+namespace {
+
+// A picture of the screens' canvas size, every pixel from colourAt(x, y) as a grey.
+template <class F>
+rgbaimage GreyPicture(int w, int h, F colourAt) {
+  rgbaimage img;
+  img.Width = w;
+  img.Height = h;
+  img.Pixels.resize(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &img.Pixels[(size_t(y) * w + x) * 4];
+      p[0] = p[1] = p[2] = uint8_t(std::clamp(colourAt(x, y), 0.0, 255.0));
+      p[3] = 255;
+    }
+  return img;
+}
+
+double RelativeLuminance(double v) {  // of an sRGB grey 0..255
+  const double c = v / 255;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+const char* const kScreenPictures[7] = {"mainmenu.jpg",    "choosecharacter.jpg", "shopping.jpg",
+                                        "chooselevel.jpg", "completed.jpg",       "escape.jpg",
+                                        "funeral.jpg"};
+
+}  // namespace
+
+TEST(PicturesTest, ContrastIsTakenOnTheFrameAsTheScreensDrawIt) {
+  cairo_surface_t* font = ToSurface(DrawFontPicture());
+  for (double grey : {0.0, 100.0}) {
+    cairo_surface_t* picture = ToSurface(
+        GreyPicture(ScreenCanvasWidth, ScreenCanvasHeight, [&](int, int) { return grey; }));
+    std::map<std::string, cairo_surface_t*> pictures;
+    for (const char* p : kScreenPictures) pictures[p] = picture;
+    const std::vector<textcontrast> all = TextContrasts(font, pictures);
+    cairo_surface_destroy(picture);
+    ASSERT_FALSE(all.empty());
+    int below = 0, loading = 0;
+    std::set<std::pair<int, int>> modes;
+    for (const textcontrast& c : all) {
+      below += c.Ratio < c.Needed;
+      modes.insert({c.Width, c.Height});
+      if (c.Frame == "loading") {
+        // Plain text straight on the picture: what lies under its glyphs is the grey itself.
+        ++loading;
+        EXPECT_EQ(c.Needed, ContrastPlain);
+        EXPECT_NEAR(c.Under, RelativeLuminance(grey), 1e-3);
+        const double orange = 0.2126 * RelativeLuminance(0xF0) + 0.7152 * RelativeLuminance(0x70);
+        EXPECT_NEAR(c.Ratio, (orange + 0.05) / (RelativeLuminance(grey) + 0.05), 0.01);
+      }
+      if (c.Frame == "main menu, credits" && c.Text == "Play") {
+        // A row on the panel: the grey darkened to 143 / 255 by the panel's black at 112.
+        EXPECT_EQ(c.Needed, ContrastOutlined);
+        EXPECT_NEAR(c.Under, RelativeLuminance(grey * 143 / 255), 2e-3);
+      }
+      // The help rows and titles lie in the black bands whatever the picture.
+      if (c.Text == "ESC - Quit") {
+        EXPECT_LT(c.Under, 1e-3);
+      }
+    }
+    EXPECT_EQ(loading, int(DisplayModes.size()));
+    EXPECT_EQ(modes.size(), DisplayModes.size());
+    // Every colour the screens draw reads on black; on a middle grey most do not.
+    if (grey == 0)
+      EXPECT_EQ(below, 0);
+    else
+      EXPECT_GT(below, int(all.size()) / 2);
+  }
+  cairo_surface_destroy(font);
+}
+
+TEST(PicturesTest, ABoxedTextRegionIsAFault) {
+  const std::vector<textregion> regions = {{"lists", {100, 60, 340, 260}}};
+  picturerng rng("boxes");
+  std::vector<double> noise(size_t(ScreenPictureWidth) * ScreenPictureHeight);
+  for (double& n : noise) n = rng.Range(-12, 12);
+  auto grain = [&](int x, int y) { return noise[size_t(y) * ScreenPictureWidth + x]; };
+  // The old calm regions: the region grown by 10 pixels, its edge softened over some 40 pixels,
+  // the picture darkened by 35 % under it.
+  auto shade = [](int x, int y) {
+    auto ramp = [](double d) { return std::clamp(0.5 - d / 40, 0.0, 1.0); };
+    const double dx = std::max(90.0 - x, x - 350.0), dy = std::max(50.0 - y, y - 270.0);
+    return ramp(dx) * ramp(dy);
+  };
+  struct {
+    const char* what;
+    rgbaimage img;
+    bool fault;
+  } cases[] = {
+      {"a sky darkening upward",
+       GreyPicture(800, 450, [&](int x, int y) { return 30 + y * 0.3 + grain(x, y); }), false},
+      {"a night with a moon beside the region",
+       GreyPicture(800, 450,
+                   [&](int x, int y) {
+                     return 20 + 120 * std::exp(-std::hypot(x - 420.0, y - 280.0) / 30) +
+                            grain(x, y);
+                   }),
+       false},
+      {"a soft dark shade laid over it",
+       GreyPicture(800, 450,
+                   [&](int x, int y) { return (110 + grain(x, y)) * (1 - 0.35 * shade(x, y)); }),
+       true},
+      {"a card under it",
+       GreyPicture(800, 450,
+                   [&](int x, int y) {
+                     const bool card = x >= 88 && x < 352 && y >= 50 && y < 270;
+                     return (card ? 50 : 90) + grain(x, y);
+                   }),
+       true},
+  };
+  for (auto& c : cases) {
+    const std::vector<std::string> faults = BoxedTextRegions("test.jpg", regions, c.img);
+    EXPECT_EQ(!faults.empty(), c.fault) << c.what << ": " << RegionEdges(regions, c.img)[0].Step
+                                        << " of " << RegionEdges(regions, c.img)[0].Reference;
+  }
+}
+
+TEST(PicturesTest, ACaptionOnAPlateIsAFault) {
+  // Under the caption's rectangle: a sky over a wavy ridge, and at times a flat grey square.
+  const picrect caption{560, 380, 780, 446};
+  auto scene = [](bool square, double sx, double sy) {
+    return GreyPicture(800, 450, [=](int x, int y) {
+      if (square && x >= sx && x < sx + 40 && y >= sy && y < sy + 24) return 110.0;
+      const double ridge = 400 + 10 * std::sin(x * 0.05);
+      return y < ridge ? 40.0 + y * 0.05 : 70.0;
+    });
+  };
+  EXPECT_EQ(PlateUnder(scene(false, 0, 0), caption), "");
+  EXPECT_NE(PlateUnder(scene(true, 680, 400), caption), "");  // where funeral.jpg had one
+  EXPECT_EQ(PlateUnder(scene(true, 300, 400), caption), "");  // a square away from the caption
+}
+
+TEST(PicturesTest, ScreenPicturesShowNoBoxAndLeaveEveryTextReadable) {
+  // Measured on the files as the game decodes them, with the font it draws with.
+  const std::string dir = GameDir({part::Screens, part::Font});
+  std::map<std::string, cairo_surface_t*> pictures;
+  for (const char* p : kScreenPictures) {
+    const rgbaimage img = ReadImage(dir + "/gfx/" + p);
+    ASSERT_EQ(img.Width, ScreenCanvasWidth) << p;
+    EXPECT_EQ(BoxedTextRegions(p, TextRegions(p), img), std::vector<std::string>{});
+    pictures[p] = ToSurface(img);
+  }
+  cairo_surface_t* font = ToSurface(ReadImage(dir + "/gfx/testfont.png"));
+  std::set<std::string> frames;
+  for (const textcontrast& c : TextContrasts(font, pictures)) {
+    frames.insert(c.Frame);
+    EXPECT_GE(c.Ratio, c.Needed) << c.Frame << ": \"" << c.Text << "\" at " << c.Width << " x "
+                                 << c.Height;
+  }
+  EXPECT_EQ(frames.size(), ScreenFrames().size());
+  for (auto& [name, s] : pictures) cairo_surface_destroy(s);
+  cairo_surface_destroy(font);
 }
