@@ -37,7 +37,7 @@ using namespace content;
 
 // SDL scancodes (USB usage numbers) of the default bindings.
 constexpr int UsbRight = 79, UsbLeft = 80, UsbDown = 81, UsbUp = 82, UsbSpace = 44,
-              UsbRightCtrl = 228, UsbRightAlt = 230;
+              UsbRightCtrl = 228, UsbRightAlt = 230, UsbEscape = 41;
 
 // The checker's directions (0 +X, 1 -X, 2 +Z, 3 -Z) as the game's (1 +Z, 3 +X, 5 -Z, 7 -X).
 constexpr int GameDir[4] = {3, 7, 1, 5};
@@ -738,16 +738,15 @@ class ReplayLevels : public ::testing::TestWithParam<int> {
     });
     Keys keys;
     Controller c(r.Route, keys);
-    int lastFrame = -1, lowest = 100;
+    int lastFrame = -1;
     const int limit = r.RouteFrames * 2 + 2000;
     bool retreat = false;
     SetInputPumpHook([&] {
-      if (retreat) SimulateKey(41, false);  // let go again inside the wait for its release
+      if (retreat) SimulateKey(UsbEscape, false);  // let go again inside the wait for its release
       if (FrameCounter == lastFrame) return;
       lastFrame = FrameCounter;
-      lowest = std::min(lowest, Players[1].Energy);
       if (FrameCounter > limit) {
-        SimulateKey(41, true);  // Esc: the attempt ends
+        SimulateKey(UsbEscape, true);  // the attempt ends
         retreat = true;
         return;
       }
