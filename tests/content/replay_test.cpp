@@ -714,7 +714,7 @@ class ReplayLevels : public ::testing::TestWithParam<int> {
   // Without foes, the level's zombies and warriors are taken out of the loaded level first.
   std::string Play(int n, const CheckReport& r, bool withoutFoes) {
     tnode::FreeTree(LevelTree);
-    LevelTree = LoadHeaderAndScrambled(File(n));
+    LevelTree = LoadHeaderAndScrambled(File(n), LevelFileCap);
     if (!LevelTree) return "the level file does not load";
     if (withoutFoes) {
       const tnode* da = LevelTree->FindChild("Lv", 0)
