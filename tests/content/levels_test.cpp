@@ -277,12 +277,13 @@ TEST(LevelChecker, RulesChargeForTime) {
 // The route the checker keeps: the moves from the start to the goal, each ending where the
 // next begins, with the waits the real game needs.
 TEST(LevelChecker, TheRouteLeadsToTheGoal) {
-  auto check = [](const std::string& legend, const std::string& map) {
-    LevelData l = ParseLevelDescription("title: T\nintent: test\n" + legend + "map:\n" + map, 1);
-    return std::pair{l, CheckLevel(l, false)};
+  LevelData l;
+  auto check = [&l](const std::string& legend, const std::string& map) {
+    l = ParseLevelDescription("title: T\nintent: test\n" + legend + "map:\n" + map, 1);
+    return CheckLevel(l, false);
   };
   {
-    const auto [l, r] = check("", "#######\n#S__.G#\n#######\n");
+    const CheckReport r = check("", "#######\n#S__.G#\n#######\n");
     ASSERT_TRUE(r.Faults.empty());
     ASSERT_EQ(r.Route.size(), 2u);
     EXPECT_EQ(r.Route[0].What, RouteStep::Jump);
@@ -295,13 +296,13 @@ TEST(LevelChecker, TheRouteLeadsToTheGoal) {
   }
   {
     // Walking is quicker and surer than jumping where both lead on.
-    const auto [l, r] = check("", "#######\n#S...G#\n#######\n");
+    const CheckReport r = check("", "#######\n#S...G#\n#######\n");
     ASSERT_EQ(r.Route.size(), 4u);
     for (const RouteStep& st : r.Route) EXPECT_EQ(st.What, RouteStep::Walk);
   }
   {
     // A door sinks for 20 frames after its plate: the player waits beside it.
-    const auto [l, r] = check("a = plate 1\nD = door 1\n", "#######\n#Sa.DG#\n#######\n");
+    const CheckReport r = check("a = plate 1\nD = door 1\n", "#######\n#Sa.DG#\n#######\n");
     ASSERT_TRUE(r.Faults.empty());
     auto door = std::find_if(r.Route.begin(), r.Route.end(),
                              [&](const RouteStep& st) { return l.Cells[st.X][st.Z].E == ElDoor; });
@@ -313,7 +314,7 @@ TEST(LevelChecker, TheRouteLeadsToTheGoal) {
   {
     // A plate's stones roll down their whole lane: the player lets them pass before he steps
     // into it or jumps over it, however far the lane lies from the plate.
-    const auto [l, r] =
+    const CheckReport r =
         check("a = plate 1\nQ = rocktrap 1\n", "#######\n#S#Q###\n#.#.###\n#a..G##\n#######\n");
     ASSERT_TRUE(r.Faults.empty());
     EXPECT_TRUE(std::any_of(r.Route.begin(), r.Route.end(),
@@ -321,7 +322,7 @@ TEST(LevelChecker, TheRouteLeadsToTheGoal) {
   }
   {
     // A teleport sends only a player who stands on it.
-    const auto [l, r] = check("t = teleport 1\n", "########\n#St#.tG#\n########\n");
+    const CheckReport r = check("t = teleport 1\n", "########\n#St#.tG#\n########\n");
     ASSERT_TRUE(r.Faults.empty());
     ASSERT_EQ(r.Route.size(), 3u);
     EXPECT_EQ(r.Route[1].What, RouteStep::Teleport);

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -640,31 +643,30 @@ class Controller {
 };
 
 // The levels as written by the generator for the game, and whether the route's shop can arm
-// the player for each.
+// the player for each (from the descriptions, which are quicker to read than the files).
 class ReplayLevels : public ::testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
     const char* game = std::getenv("TARNWICK_GAME_DIR");
     Dir = new std::string(game ? game : "");
-    Levels = new std::vector<LevelData>(LevelCount);
     Armed = new std::vector<bool>(LevelCount);
-    int rounds = 0;
+    std::vector<int> rounds(LevelCount);
     for (int n = 1; n <= LevelCount; ++n) {
-      std::string reason;
-      if (!ReadLevelFile(File(n), (*Levels)[size_t(n - 1)], reason)) {
-        Missing = true;
-        return;
-      }
+      char name[16];
+      std::snprintf(name, sizeof name, "/%02d.txt", n);
+      std::ifstream f(LevelSourceFolder() + name, std::ios::binary);
+      std::ostringstream text;
+      text << f.rdbuf();
+      rounds[size_t(n - 1)] = RoundsNeeded(ParseLevelDescription(text.str(), n));
     }
+    int upTo = 0;
     for (int area = 0; area < 8; ++area) {
-      for (int n = area * 10; n < area * 10 + 10; ++n) rounds += RoundsNeeded((*Levels)[size_t(n)]);
-      for (int n = area * 10; n < area * 10 + 10; ++n)
-        (*Armed)[size_t(n)] = AreaCanArm(area, rounds);
+      for (int n = area * 10; n < area * 10 + 10; ++n) upTo += rounds[size_t(n)];
+      for (int n = area * 10; n < area * 10 + 10; ++n) (*Armed)[size_t(n)] = AreaCanArm(area, upTo);
     }
   }
   static void TearDownTestSuite() {
     delete Dir;
-    delete Levels;
     delete Armed;
   }
   static std::string File(int n) {
@@ -674,7 +676,7 @@ class ReplayLevels : public ::testing::TestWithParam<int> {
   }
 
   void SetUp() override {
-    if (Missing) GTEST_SKIP() << "no built levels in TARNWICK_GAME_DIR";
+    if (!std::filesystem::exists(File(1))) GTEST_SKIP() << "no built levels in TARNWICK_GAME_DIR";
     for (int32_t i = 0; i < ManifestModelCount; i++)
       if (ManifestModels[i].Global) *ManifestModels[i].Global = i;
     // Every reading of the counter is a period and a bit later: every frame is late and none
@@ -785,18 +787,14 @@ class ReplayLevels : public ::testing::TestWithParam<int> {
   }
 
   static std::string* Dir;
-  static std::vector<LevelData>* Levels;
   static std::vector<bool>* Armed;
-  static bool Missing;
   TForm1 Form;
   std::unique_ptr<tdinput> Input;
   std::unique_ptr<tdtimer> Timer;
   int64_t Now = 0;
 };
 std::string* ReplayLevels::Dir = nullptr;
-std::vector<LevelData>* ReplayLevels::Levels = nullptr;
 std::vector<bool>* ReplayLevels::Armed = nullptr;
-bool ReplayLevels::Missing = false;
 
 // Levels whose zombies and warriors the controller cannot be sure to shoot in time (they
 // come at the player from two sides, stand beside a teleport's exit, or shield themselves in
@@ -807,7 +805,11 @@ const std::set<int> PlayedWithoutFoes = {51, 52, 55, 56, 57, 60, 69, 70, 79};
 TEST_P(ReplayLevels, TheCheckersRouteReachesTheGoal) {
   const int area = GetParam();
   for (int n = area * 10 + 1; n <= area * 10 + 10; ++n) {
-    const CheckReport r = CheckLevel((*Levels)[size_t(n - 1)], (*Armed)[size_t(n - 1)]);
+    // The route of the level as the game reads its file.
+    LevelData level;
+    std::string reason;
+    ASSERT_TRUE(ReadLevelFile(File(n), level, reason)) << "level " << n << ": " << reason;
+    const CheckReport r = CheckLevel(level, (*Armed)[size_t(n - 1)]);
     if (!r.Faults.empty()) {
       ADD_FAILURE() << "level " << n << ": " << r.Faults[0];
       continue;
