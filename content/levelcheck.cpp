@@ -764,6 +764,7 @@ class Checker {
     int32_t best = -1;
     while (!queue.empty()) {
       if (Nodes.size() > size_t(MaxStates)) {
+        R.StatesVisited = int(Nodes.size());
         Fault("search gave up after " + std::to_string(MaxStates) + " states");
         return;
       }
