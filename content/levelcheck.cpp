@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <numbers>
 #include <queue>
 #include <stdexcept>
 #include <unordered_map>
@@ -363,7 +364,7 @@ class Checker {
       std::vector<std::pair<double, double>> r;
       for (int i = 0; i < 360; ++i)
         r.push_back(
-            {12 * std::cos(i * 3.14159265358979 / 180), 12 * std::sin(i * 3.14159265358979 / 180)});
+            {12 * std::cos(i * std::numbers::pi / 180), 12 * std::sin(i * std::numbers::pi / 180)});
       return r;
     }();
     const auto [gx, gz] = ghost;
@@ -372,8 +373,8 @@ class Checker {
         // Only rays toward the ghost's block of cells can reach it.
         const double px = x + ox, pz = z + oz, d = std::hypot(gx - px, gz - pz);
         if (d > GhostSight) continue;
-        const int toward = int(std::lround(std::atan2(gz - pz, gx - px) * 180 / 3.14159265358979));
-        const int wide = d < 2.5 ? 180 : int(std::asin(2.2 / d) * 180 / 3.14159265358979) + 2;
+        const int toward = int(std::lround(std::atan2(gz - pz, gx - px) * 180 / std::numbers::pi));
+        const int wide = d < 2.5 ? 180 : int(std::asin(2.2 / d) * 180 / std::numbers::pi) + 2;
         for (int i = toward - wide; i <= toward + wide; ++i) {
           const auto [sx, sz] = rays[size_t((i % 360 + 360) % 360)];
           for (int j = 0; j <= 12; ++j) {
