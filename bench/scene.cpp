@@ -118,7 +118,7 @@ tview Heaviest() {
     std::snprintf(name, sizeof name, "lvl/%02d.dat", i);
     tnode* tree = nullptr;
     try {
-      tree = LoadHeaderAndScrambled(name);
+      tree = LoadHeaderAndScrambled(name, LevelFileCap);
     } catch (const std::exception&) {
       continue;
     }
@@ -133,7 +133,7 @@ tview Heaviest() {
   }
   if (best.Level.empty()) return best;
   tnode::FreeTree(LevelTree);
-  LevelTree = LoadHeaderAndScrambled(best.Level);
+  LevelTree = LoadHeaderAndScrambled(best.Level, LevelFileCap);
   ClearWorld();
   LoadLevel();
   for (auto& column : World)

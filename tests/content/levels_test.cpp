@@ -244,6 +244,92 @@ TEST(LevelChecker, MovementRules) {
   for (const Case& c : cases) EXPECT_EQ(Solvable(c.map, c.armed, c.legend), c.solvable) << c.what;
 }
 
+// What the real game charges for: every arrow trap feeding a cell, a warrior's blow of up to
+// 36, a ghost that closes in as time passes; and what it spares while a potion lasts.
+TEST(LevelChecker, RulesChargeForTime) {
+  struct Case {
+    const char* what;
+    const char* legend;
+    const char* map;
+    bool armed, solvable;
+  } cases[] = {
+      // Along a lane: walked into, then a jump and a step (jumps clear arrows in the air).
+      {"a lane of one trap", "r = timedarrow 40\n",
+       "#########\n##S######\nr.......#\n######G##\n#########\n", false, true},
+      {"a lane of two traps", "r = timedarrow 40\n",
+       "#########\n##S######\nr.......r\n######G##\n#########\n", false, false},
+      {"two warriors shot on the way", "", "#########\n#S.w.w.G#\n#########\n", true, true},
+      {"three warriors strike before they fall", "", "###########\n#S.w.w.w.G#\n###########\n",
+       true, false},
+      {"five zombies", "", "###############\n#S.z.z.z.z.z.G#\n###############\n", true, true},
+      {"six zombies", "", "#################\n#S.z.z.z.z.z.z.G#\n#################\n", true, false},
+      {"unseen past the warriors", "", "#############\n#S.n.w.w.w.G#\n#############\n", true, true},
+      {"a ghost passed soon after it wakes", "",
+       "########\n#S....G#\n#______#\n#______#\n#____g_#\n########\n", false, true},
+      {"the same ghost passed late", "",
+       "#####################\n#S.................G#\n#___________________#\n"
+       "#___________________#\n#________________g__#\n#####################\n",
+       false, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Solvable(c.map, c.armed, c.legend), c.solvable) << c.what;
+}
+
+// The route the checker keeps: the moves from the start to the goal, each ending where the
+// next begins, with the waits the real game needs.
+TEST(LevelChecker, TheRouteLeadsToTheGoal) {
+  LevelData l;
+  auto check = [&l](const std::string& legend, const std::string& map) {
+    l = ParseLevelDescription("title: T\nintent: test\n" + legend + "map:\n" + map, 1);
+    return CheckLevel(l, false);
+  };
+  {
+    const CheckReport r = check("", "#######\n#S__.G#\n#######\n");
+    ASSERT_TRUE(r.Faults.empty());
+    ASSERT_EQ(r.Route.size(), 2u);
+    EXPECT_EQ(r.Route[0].What, RouteStep::Jump);
+    EXPECT_EQ(r.Route[0].Over, 2);
+    EXPECT_EQ(r.Route[0].X, int(l.SX) + 3);
+    EXPECT_EQ(r.Route[1].What, RouteStep::Walk);
+    EXPECT_EQ(l.Cells[r.Route[1].X][r.Route[1].Z].E, ElGoal);
+    EXPECT_EQ(r.RouteDamage, 0);
+    EXPECT_GE(r.RouteFrames, 21 + 6);
+  }
+  {
+    // Walking is quicker and surer than jumping where both lead on.
+    const CheckReport r = check("", "#######\n#S...G#\n#######\n");
+    ASSERT_EQ(r.Route.size(), 4u);
+    for (const RouteStep& st : r.Route) EXPECT_EQ(st.What, RouteStep::Walk);
+  }
+  {
+    // A door sinks for 20 frames after its plate: the player waits beside it.
+    const CheckReport r = check("a = plate 1\nD = door 1\n", "#######\n#Sa.DG#\n#######\n");
+    ASSERT_TRUE(r.Faults.empty());
+    auto door = std::find_if(r.Route.begin(), r.Route.end(),
+                             [&](const RouteStep& st) { return l.Cells[st.X][st.Z].E == ElDoor; });
+    ASSERT_NE(door, r.Route.end());
+    ASSERT_NE(door, r.Route.begin());
+    EXPECT_EQ((door - 1)->What, RouteStep::Wait);
+    EXPECT_GE((door - 1)->Frames, 21 - 6);
+  }
+  {
+    // A plate's stones roll down their whole lane: the player lets them pass before he steps
+    // into it or jumps over it, however far the lane lies from the plate.
+    const CheckReport r =
+        check("a = plate 1\nQ = rocktrap 1\n", "#######\n#S#Q###\n#.#.###\n#a..G##\n#######\n");
+    ASSERT_TRUE(r.Faults.empty());
+    EXPECT_TRUE(std::any_of(r.Route.begin(), r.Route.end(),
+                            [](const RouteStep& st) { return st.What == RouteStep::Wait; }));
+  }
+  {
+    // A teleport sends only a player who stands on it.
+    const CheckReport r = check("t = teleport 1\n", "########\n#St#.tG#\n########\n");
+    ASSERT_TRUE(r.Faults.empty());
+    ASSERT_EQ(r.Route.size(), 3u);
+    EXPECT_EQ(r.Route[1].What, RouteStep::Teleport);
+    EXPECT_GE(r.Route[1].Frames, 10);
+  }
+}
+
 TEST(LevelChecker, SoundnessFaults) {
   struct Case {
     const char* what;
@@ -270,6 +356,63 @@ TEST(LevelChecker, SoundnessFaults) {
       all += f + "\n";
     EXPECT_NE(all.find(c.fault), std::string::npos) << c.what << ": " << all;
   }
+}
+
+// Plates and crumbling floors keep looks of their own, and nothing that takes the variant of
+// its nearest floor may take theirs. Each map breaks one rule (or, with no fault, keeps to
+// them where it nearly breaks one).
+TEST(LevelChecker, MechanicsKeepTheirOwnLooks) {
+  struct Case {
+    const char* what;
+    const char* legend;
+    const char* map;
+    const char* fault;  // nullptr: no fault of the looks
+  } cases[] = {
+      {"a plate on the area's floor", "a = plate 1 variant 0\nD = door 1\n",
+       "#######\n#Sa.DG#\n#######\n", "a plate not on the plates' floor variant at (23,25)"},
+      {"a crumbling floor on the area's floor", "c = crumble variant 1\n", "#####\n#ScG#\n#####\n",
+       "a crumbling floor not on the crumbling floors' variant"},
+      {"a floor dressed as a plate", "f = floor variant 2\n", "#####\n#SfG#\n#####\n",
+       "a floor that looks like a plate"},
+      {"spikes dressed as a crumbling floor", "k = spikes variant 10\n", "#####\n#SkG#\n#####\n",
+       "a floor that looks like a crumbling floor"},
+      {"a door that opens onto its plate's look", "a = plate 1\nD = door 1\n",
+       "#######\n#S.aDG#\n#######\n",
+       "the door at (25,25) would sink into the look of the plate at (24,25)"},
+      {"a door beside a crumbling floor", "a = plate 1\nD = door 1\n",
+       "########\n#Sa.=DG#\n########\n", "would sink into the look of the crumbling floor"},
+      {"a breakable wall beside a plate", "a = plate 1\nD = door 1\n",
+       "########\n#S.aBDG#\n########\n", "would break into the look of the plate"},
+      {"a pillar beside a crumbling floor", "", "#######\n#S.=IG#\n#######\n",
+       "takes the look of the crumbling floor"},
+      {"an arrow trap beside its plate", "a = plate 1\nr = arrowtrap 1\n",
+       "#####\n#S.G#\n##ar#\n#####\n",
+       "the floor under the trap or pillar at (25,24) takes the look of the plate at (24,24)"},
+      // The hidden wall before it comes first, but it may have risen before the door sinks.
+      {"a door shielded from a plate by a hidden wall only",
+       "a = plate 1\nD = door 1\nH = hidden 1\n", "#######\n#S.HDaG#\n#######\n",
+       "would sink into the look of the plate"},
+      {"a pillar shielded by a hidden wall, which is floor at load", "a = plate 1\nH = hidden 1\n",
+       "#######\n#S.HIaG#\n#######\n", nullptr},
+      {"a door whose nearest floor is plain, a plate further round", "a = plate 1\nD = door 1\n",
+       "#######\n#S..DaG#\n#######\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    for (auto& f : LookFaults(ParseLevelDescription(
+             std::string("title: T\nintent: test\n") + c.legend + "map:\n" + c.map, 1)))
+      all += f + "\n";
+    if (c.fault)
+      EXPECT_NE(all.find(c.fault), std::string::npos) << c.what << ": " << all;
+    else
+      EXPECT_EQ(all, "") << c.what;
+  }
+  // The checker reports them with the rest.
+  std::string all;
+  for (auto& f :
+       Faults("title: T\nintent: test\na = plate 1\nD = door 1\nmap:\n#######\n#S.aDG#\n#######\n"))
+    all += f + "\n";
+  EXPECT_NE(all.find("would sink into the look of the plate"), std::string::npos) << all;
 }
 
 // Boxes standing in for the built models: floors are slabs below 0, items small; walls and
