@@ -1,7 +1,10 @@
 // Graphics benchmark: one level-like frame (1,500 textured lit cell meshes of 40 triangles and
 // 20 skinned models of about 1,000 triangles) at 1024 x 768, drawn (a) through TDGraphics and
-// the Direct3D 8 stand-in as the game draws, and (b) as bare OpenGL from one prepared buffer.
-// Every frame is finished (glFinish) before the clock is read. Prints figures; never fails.
+// the Direct3D 8 stand-in as the game draws, and (b) as bare OpenGL from one prepared buffer,
+// straight into the window; both present their frame. Every frame is finished (glFinish)
+// before the clock is read. One frame of each is read back, and the ratio is printed only when
+// both cover the same pixels and pass the same samples. Prints figures; never fails.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "engine/dgraphics.h"
 #include "platform/d3d8/benchgl.h"
 
@@ -104,16 +108,13 @@ IDirect3DVertexBuffer8* Upload(IDirect3DDevice8* dev, const BenchMesh& m, bool s
   return vb;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   int frames = argc > 1 ? std::atoi(argv[1]) : 40;
   if (frames < 1) frames = 40;
+  const int rounds = 5;
 
   TDGraphics g;
   g.Init(nullptr);
@@ -169,9 +170,11 @@ int main(int argc, char** argv) {
   };
   const D3DXVECTOR3 eye(19, 16, -8), at(19, 0, 16), up(0, 1, 0);
 
-  auto drawA = [&](int frame) {
+  // counted: the samples that passed, from after the clear to before the present.
+  auto drawA = [&](int frame, uint64_t* counted = nullptr) {
     pose(frame);
     g.Clear(100, 100, 100);
+    if (counted) BenchBeginSamples();
     g.BeginScene(1.0f, 1.0f);
     g.SetCamera(eye.x, eye.y, eye.z, at.x, at.y, at.z, 1.0f, 60.0f);
     g.SetDirectionalLight(0, -0.3f, -0.9f, 0.6f, 220, 220, 200);
@@ -211,13 +214,22 @@ int main(int argc, char** argv) {
       dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0,
                          static_cast<UINT>(meshes[skinnedMesh].vertices.size() / 3));
     }
+    if (counted) *counted = BenchEndSamples();
     g.EndSceneAndPresent();
     BenchFinishGL();
   };
 
-  BenchBareGL bare(kWidth, kHeight, meshes, texels, kTexSize);
+  std::vector<BenchTexture> bareTextures;
+  for (const auto& t : texels) bareTextures.push_back({kTexSize, kTexSize, t});
+  BenchBareGL bare(kWidth, kHeight, meshes, bareTextures);
+  BenchLight light;  // the device's: towards the light, diffuse and ambient of the material 1.0
+  const float toLight[3] = {0.3f, 0.9f, -0.6f}, len = std::sqrt(0.3f * 0.3f + 0.81f + 0.36f);
+  for (int i = 0; i < 3; ++i) light.dir[i] = toLight[i] / len;
+  const float diffuse[3] = {220, 220, 200}, ambient[3] = {70, 70, 80};
+  for (int i = 0; i < 3; ++i)
+    light.diffuse[i] = diffuse[i] / 255, light.ambient[i] = ambient[i] / 255;
   std::vector<BenchDraw> list;
-  auto drawB = [&](int frame) {
+  auto drawB = [&](int frame, uint64_t* counted = nullptr, std::vector<uint32_t>* read = nullptr) {
     pose(frame);
     D3DXMATRIX view, proj, vp;
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
@@ -228,45 +240,64 @@ int main(int argc, char** argv) {
       list.push_back({cellKind[i], cellKind[i], 1, &cellWorld[i].m[0][0]});
     for (int m = 0; m < kSkinned; ++m)
       list.push_back({skinnedMesh, m % kTextures, kBones, &bones[m * kBones].m[0][0]});
-    bare.DrawFrame(&vp.m[0][0], list);
+    if (counted) BenchBeginSamples();
+    bare.DrawFrame(0xFF646464, &vp.m[0][0], light, list);
+    if (counted) *counted = BenchEndSamples();
+    if (read) *read = bare.ReadFrame();
+    bare.Present();
     BenchFinishGL();
   };
 
   for (int i = 0; i < 5; ++i) drawA(i), drawB(i);
+  // One frame of each read back: the baseline must have drawn the same picture.
+  uint64_t samplesA = 0, samplesB = 0;
+  drawA(0, &samplesA);
+  const std::vector<uint32_t> frameA = bench::ReadFront(dev, kWidth, kHeight);
+  std::vector<uint32_t> frameB;
+  drawB(0, &samplesB, &frameB);
+  bench::KeepFrame("graphics-game", frameA, kWidth);
+  bench::KeepFrame("graphics-bare", frameB, kWidth);
   unsigned d, s;
   BenchTakeDeviceCounters(&d, &s);
   bare.draws = bare.states = 0;
 
-  double ta = 0, tb = 0;
-  int na = 0, nb = 0;
-  const int rounds = 3;
+  // Rounds in turn, so that the load of the machine falls on both alike.
+  std::vector<double> ta, tb, ratio;
   for (int r = 0; r < rounds; ++r) {
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = bench::Clock::now();
     for (int i = 0; i < frames; ++i) drawA(i);
-    auto t1 = std::chrono::steady_clock::now();
+    auto t1 = bench::Clock::now();
     for (int i = 0; i < frames; ++i) drawB(i);
-    auto t2 = std::chrono::steady_clock::now();
-    ta += Seconds(t1 - t0), tb += Seconds(t2 - t1);
-    na += frames, nb += frames;
+    auto t2 = bench::Clock::now();
+    ta.push_back(bench::Ms(t1 - t0) / frames);
+    tb.push_back(bench::Ms(t2 - t1) / frames);
+    ratio.push_back(ta.back() / tb.back());
   }
   BenchTakeDeviceCounters(&d, &s);
+  const unsigned n = unsigned(rounds * frames);
   int triangles = 0;
   for (int i = 0; i < kCells; ++i)
     triangles += static_cast<int>(meshes[cellKind[i]].vertices.size() / 3);
   triangles += kSkinned * static_cast<int>(meshes[skinnedMesh].vertices.size() / 3);
 
-  std::printf("graphics benchmark: %d x %d offscreen, %d cells + %d skinned models, %d triangles\n",
-              kWidth, kHeight, kCells, kSkinned, triangles);
+  std::printf(
+      "graphics benchmark: %d x %d offscreen, %d cells + %d skinned models, %d triangles, present "
+      "in both; medians of %d rounds of %d frames\n",
+      kWidth, kHeight, kCells, kSkinned, triangles, rounds, frames);
+  const bool same = bench::SameWork(bench::Covered(frameA, 0xFF646464),
+                                    bench::Covered(frameB, 0xFF646464), samplesA, samplesB);
   std::printf(
       "(a) TDGraphics + Direct3D 8 stand-in: %7.2f ms/frame, %6.1f frames/s, %u GL draws, %u GL "
       "state calls per frame\n",
-      1000 * ta / na, na / ta, d / na, s / na);
+      bench::Median(ta), 1000 / bench::Median(ta), d / n, s / n);
   std::printf(
       "(b) bare OpenGL, one buffer:          %7.2f ms/frame, %6.1f frames/s, %u GL draws, %u GL "
       "state calls per frame\n",
-      1000 * tb / nb, nb / tb, bare.draws / nb, bare.states / nb);
-  std::printf("ratio (a)/(b): %.3f (goal <= 1.3; goal (a) >= 60 frames/s)\n",
-              (ta / na) / (tb / nb));
+      bench::Median(tb), 1000 / bench::Median(tb), bare.draws / n, bare.states / n);
+  if (same)
+    std::printf("ratio (a)/(b): %.3f (%.3f-%.3f; goal <= 1.3; goal (a) >= 60 frames/s)\n",
+                bench::Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                *std::max_element(ratio.begin(), ratio.end()));
 
   for (auto* b : buffers) b->Release();
   for (auto* t : textures) t->Release();

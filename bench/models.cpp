@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "engine/dgraphics.h"
 #include "engine/object3d.h"
+#include "platform/d3d8/benchgl.h"
 #include "platform/win32/msgbox.h"
-#include "bench/benchtools.h"
 
 namespace {
 
@@ -134,10 +135,12 @@ int main() {
       s->Draw(false, (k % 5) - 2.0f, 0, k / 5.0f, 0, 0.1f * k, 0, 1.0f);
     }
     graphics.EndSceneAndPresent();
+    BenchFinishGL();  // GL draws behind the calls: the frame is done only when it has finished
     if (f >= 20) drawMs += Ms(Clock::now() - d0);
   }
-  std::printf("pose and draw 20 skinned models: %.2f ms per frame (presented, 1024x768)\n",
-              drawMs / 180);
+  std::printf(
+      "pose and draw 20 skinned models: %.2f ms per frame (presented and finished, 1024x768)\n",
+      drawMs / 180);
 
   FreeObjectCaches();
   std::filesystem::remove_all(dir);

@@ -1,14 +1,21 @@
 // Scene benchmark: the heaviest view of the busiest built-in level (the level with the most
 // creatures; the player's cell whose window of cells and creatures holds the most models,
-// every cell seen) drawn as the level loop draws a frame, at 1024 x 768 offscreen, finished
-// (glFinish) every frame, with the gfx1024 and the gfx2048 model sets. Beside it: the same
-// models, matrices and triangles drawn as bare OpenGL from one prepared buffer, and the parts
-// of the frame on their own (cells only, HUD and fades only, an empty frame). Prints figures;
-// never fails.
+// every cell seen) drawn as the level loop draws a frame, HUD and present included, at
+// 1024 x 768 offscreen, finished (glFinish) every frame, with the gfx1024 and the gfx2048 model
+// sets. Beside it: one frame of the game recorded (every draw with its matrices, blending,
+// depth and stencil use, every sprite quad, in the game's order) and drawn again as bare
+// OpenGL from one prepared buffer straight into the window, with its swap; both frames are
+// read back, and the ratio is printed only when both cover the same pixels and pass the same
+// samples. Then the parts of the frame on their own (cells only, HUD and fades only, an empty
+// frame, the present of a finished frame beside the window's bare swap). The figures are
+// medians of rounds taken in turn. Prints figures; never fails.
 //
-//   bench_scene [game folder] [frames]     (default: ../game beside this program, 60 frames)
+//   bench_scene [game folder] [frames] [rounds]   (default: ../game beside this program, 20
+//                                                 frames a figure, 5 rounds)
+// With TARNWICK_BENCH_FRAMES set to a folder, the two read-back frames are written there.
 #include "world/scene.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +26,7 @@
 #include <vector>
 
 #include "bench/benchtools.h"
+#include "bench/framerecorder.h"
 #include "engine/dgraphics.h"
 #include "engine/object3d.h"
 #include "engine/quillonsfx.h"
@@ -39,10 +47,6 @@
 namespace {
 
 constexpr int Width = 1024, Height = 768;
-
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
 
 // The models the frame draws for the window around (cx, cz), as the scene's rules pick them
 // (every cell seen), with their positions; creatures by their kind's model.
@@ -98,13 +102,6 @@ std::vector<tdrawn> DrawnModels(int32_t cx, int32_t cz) {
   return out;
 }
 
-int32_t Triangles(const std::vector<tdrawn>& d) {
-  int32_t n = 0;
-  for (const tdrawn& t : d)
-    if (t3dobject* m = ModelAt(t.Model)) n += m->VertexCount / 3;
-  return n;
-}
-
 struct tview {
   std::string Level;
   int32_t Creatures = 0;
@@ -155,7 +152,7 @@ tview Heaviest() {
   return best;
 }
 
-void Run(const std::string& set, int frames) {
+void Run(const std::string& set, int frames, int rounds) {
   TextureDir = set;
   ScreenWidth = Width;
   ScreenHeight = Height;
@@ -208,79 +205,42 @@ void Run(const std::string& set, int frames) {
       StartMarkY = 0;
       DeathFade = FinishFade = 0;
       Zoom = 0;
-      const std::vector<tdrawn> drawn = DrawnModels(view.X, view.Z);
-
-      // The bare GL baseline: every model once as a mesh, the atlas as the texture.
-      std::vector<BenchMesh> meshes;
-      std::vector<int> meshOf(Objects3D->Items.size(), -1);
-      std::vector<std::vector<uint32_t>> texels;
-      int texSize = 0;
-      for (const tdrawn& d : drawn) {
-        t3dobject* m = ModelAt(d.Model);
-        if (!m || meshOf[size_t(d.Model)] >= 0) continue;
-        BenchMesh mesh;
-        if (m->Skinned)
-          for (const tskinvertex& v : m->SkinnedVertices)
-            mesh.vertices.push_back({v.x,
-                                     v.y,
-                                     v.z,
-                                     v.Weight,
-                                     {v.Bones[0], v.Bones[1], 0, 0},
-                                     v.nx,
-                                     v.ny,
-                                     v.nz,
-                                     v.u,
-                                     v.v});
-        else
-          for (const tvertex& v : m->RigidVertices)
-            mesh.vertices.push_back({v.x, v.y, v.z, 1, {0, 0, 0, 0}, v.nx, v.ny, v.nz, v.u, v.v});
-        meshOf[size_t(d.Model)] = int(meshes.size());
-        meshes.push_back(std::move(mesh));
-        if (texels.empty() && m->Texture && m->Texture->Texture) {
-          D3DSURFACE_DESC desc;
-          D3DLOCKED_RECT r;
-          IDirect3DTexture8* t = m->Texture->Texture;
-          if (t->GetLevelDesc(0, &desc) == D3D_OK && desc.Width == desc.Height &&
-              t->LockRect(0, &r, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-            texSize = int(desc.Width);
-            texels.emplace_back(size_t(texSize) * texSize);
-            for (int y = 0; y < texSize; y++)
-              std::memcpy(&texels[0][size_t(y) * texSize],
-                          static_cast<uint8_t*>(r.pBits) + size_t(y) * r.Pitch,
-                          size_t(texSize) * 4);
-            t->UnlockRect(0);
-          }
-        }
-      }
-      if (texels.empty()) {
-        texSize = set == "gfx2048\\" ? 2048 : 1024;
-        texels.emplace_back(size_t(texSize) * texSize, 0xFF808080u);
-      }
-      std::vector<std::vector<float>> matrices;
-      std::vector<BenchDraw> list;
-      for (const tdrawn& d : drawn) {
-        t3dobject* m = ModelAt(d.Model);
-        if (!m) continue;
-        m->PoseSkeleton(false, d.X, d.Y, d.Z, d.RX, d.RY, d.RZ, d.Scale);
-        std::vector<float> mx;
-        for (const D3DXMATRIX& b : m->BoneWorld) mx.insert(mx.end(), &b.m[0][0], &b.m[0][0] + 16);
-        matrices.push_back(std::move(mx));
-      }
-      BenchBareGL bare(Width, Height, meshes, texels, texSize);
-      size_t k = 0;
-      for (const tdrawn& d : drawn) {
-        t3dobject* m = ModelAt(d.Model);
-        if (!m) continue;
-        list.push_back(
-            {meshOf[size_t(d.Model)], 0, m->Skinned ? m->BoneCount : 1, matrices[k++].data()});
-      }
-      D3DXVECTOR3 eye(PlayerX, 9, PlayerZ - 3), at(PlayerX, 0, PlayerZ), up(0, 1, 0);
-      D3DXMATRIX vw, pr, vp;
-      D3DXMatrixLookAtLH(&vw, &eye, &at, &up);
-      D3DXMatrixPerspectiveFovLH(&pr, 0.785398f, 1.0f, 5, 25);
-      D3DXMatrixMultiply(&vp, &vw, &pr);
-
       uint16_t frame = 0;
+      for (int i = 0; i < 5; i++) DrawSceneFrame(form, ++frame, false, false);
+
+      // One frame drawn through the recorder: what bare GL draws again, in the game's order.
+      bench::tframerecorder rec(g.Device);
+      if (CachedVertexBuffer) CachedVertexBuffer->Release();  // the first model sets its
+      CachedVertexBuffer = nullptr;                           // stream on the recorder
+      CachedTexture = nullptr;
+      IDirect3DDevice8* const device = g.Device;
+      ID3DXSprite* const spriteObject = SpriteObject;
+      g.Device = ObjectDevice = &rec;
+      SpriteObject = rec.Sprites(spriteObject);
+      DrawSceneFrame(form, ++frame, false, false);
+      g.Device = ObjectDevice = device;
+      SpriteObject = spriteObject;
+      const std::vector<uint32_t> gameFrame = bench::ReadFront(device, Width, Height);
+
+      BenchBareGL bare(Width, Height, rec.Meshes, rec.Textures);
+      const float* viewProj = rec.Draws.empty() ? nullptr : rec.Draws[0].viewProj;
+      for (const BenchDraw& d : rec.Draws)
+        if (!d.screen) viewProj = d.viewProj;
+      BenchBeginSamples();
+      bare.DrawFrame(rec.ClearColor, viewProj, rec.Light, rec.Draws);
+      const uint64_t bareSamples = BenchEndSamples();
+      const std::vector<uint32_t> bareFrame = bare.ReadFrame();
+      bare.Present();
+      const std::string tag = set == "gfx2048\\" ? "scene-gfx2048" : "scene-gfx1024";
+      bench::KeepFrame(tag + "-game", gameFrame, Width);
+      bench::KeepFrame(tag + "-bare", bareFrame, Width);
+      int32_t triangles = 0, batches = 0;
+      for (const BenchDraw& d : rec.Draws)
+        if (d.screen)
+          batches++;
+        else
+          triangles += int32_t(rec.Meshes[size_t(d.mesh)].vertices.size() / 3);
+
       auto full = [&] {
         DrawSceneFrame(form, ++frame, false, false);
         BenchFinishGL();
@@ -317,36 +277,81 @@ void Run(const std::string& set, int frames) {
         BenchFinishGL();
       };
       auto baseline = [&] {
-        bare.DrawFrame(&vp.m[0][0], list);
+        bare.DrawFrame(rec.ClearColor, viewProj, rec.Light, rec.Draws);
+        bare.Present();
         BenchFinishGL();
       };
-      auto time = [&](auto&& f) {
-        for (int i = 0; i < 5; i++) f();
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; i++) f();
-        return Seconds(std::chrono::steady_clock::now() - t0) / frames * 1000;
+      // Present alone, after a frame of cells that GL has finished; the window's swap alone.
+      double presentMs = 0, swapMs = 0;
+      auto present = [&] {
+        g.Clear(0, 0, 0);
+        g.BeginScene(LightPower, AmbientPower);
+        g.SetCamera(PlayerX, 9, PlayerZ - 3, PlayerX, 0, PlayerZ, 5, 25);
+        form.DrawLevel(2, ++frame);
+        BenchFinishGL();
+        const auto t0 = bench::Clock::now();
+        g.EndSceneAndPresent();
+        BenchFinishGL();
+        presentMs += bench::Ms(bench::Clock::now() - t0);
+        bare.DrawFrame(rec.ClearColor, viewProj, rec.Light, rec.Draws);
+        BenchFinishGL();
+        const auto t1 = bench::Clock::now();
+        bare.Present();
+        BenchFinishGL();
+        swapMs += bench::Ms(bench::Clock::now() - t1);
       };
-      double tf = 0, tc = 0, th = 0, tb = 0, te = 0;
-      const int rounds = 3;
+      auto time = [&](auto&& f) {
+        for (int i = 0; i < 3; i++) f();
+        const auto t0 = bench::Clock::now();
+        for (int i = 0; i < frames; i++) f();
+        return bench::Ms(bench::Clock::now() - t0) / frames;
+      };
+      // Rounds in turn, so that the load of the machine falls on every figure alike.
+      std::vector<double> tf, tc, th, te, tb, tp, ts, ratio;
       for (int r = 0; r < rounds; r++) {
-        tf += time(full);
-        tc += time(cells);
-        th += time(hud);
-        tb += time(baseline);
-        te += time(empty);
+        tf.push_back(time(full));
+        tb.push_back(time(baseline));
+        ratio.push_back(tf.back() / tb.back());
+        tc.push_back(time(cells));
+        th.push_back(time(hud));
+        te.push_back(time(empty));
+        presentMs = swapMs = 0;
+        for (int i = 0; i < frames; i++) present();
+        tp.push_back(presentMs / frames);
+        ts.push_back(swapMs / frames);
       }
-      tf /= rounds, tc /= rounds, th /= rounds, tb /= rounds, te /= rounds;
+      auto range = [](const std::vector<double>& v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f-%.2f", *std::min_element(v.begin(), v.end()),
+                      *std::max_element(v.begin(), v.end()));
+        return std::string(text);
+      };
       std::printf(
-          "scene benchmark, %s: %s (%d creatures), view from cell (%d, %d): %zu models, "
-          "%d triangles, %d x %d\n",
-          set.c_str(), view.Level.c_str(), view.Creatures, view.X, view.Z, drawn.size(),
-          Triangles(drawn), Width, Height);
-      std::printf("  level loop's frame drawing: %7.2f ms/frame  %6.1f frames/s\n", tf, 1000 / tf);
-      std::printf("    cells and items only:     %7.2f ms/frame\n", tc);
-      std::printf("    fade and HUD only:        %7.2f ms/frame\n", th);
-      std::printf("    clear and present only:   %7.2f ms/frame\n", te);
-      std::printf("  bare GL, same draws:        %7.2f ms/frame  %6.1f frames/s\n", tb, 1000 / tb);
-      std::printf("  ratio frame / bare GL:      %7.2f\n", tf / tb);
+          "scene benchmark, %s: %s (%d creatures), view from cell (%d, %d): %zu draws (%d sprite "
+          "batches), %d triangles, %d x %d; medians of %d rounds of %d frames\n",
+          set.c_str(), view.Level.c_str(), view.Creatures, view.X, view.Z, rec.Draws.size(),
+          batches, triangles, Width, Height, rounds, frames);
+      if (rec.Skipped) std::printf("  %d draws bare GL cannot draw\n", rec.Skipped);
+      const bool same =
+          bench::SameWork(bench::Covered(gameFrame, rec.ClearColor),
+                          bench::Covered(bareFrame, rec.ClearColor), rec.Samples, bareSamples);
+      std::printf("  level loop's frame, HUD and present: %7.2f ms (%s)  %6.1f frames/s\n",
+                  bench::Median(tf), range(tf).c_str(), 1000 / bench::Median(tf));
+      std::printf("    cells and items only:             %7.2f ms (%s)\n", bench::Median(tc),
+                  range(tc).c_str());
+      std::printf("    fade and HUD only:                %7.2f ms (%s)\n", bench::Median(th),
+                  range(th).c_str());
+      std::printf("    clear and present only:           %7.2f ms (%s)\n", bench::Median(te),
+                  range(te).c_str());
+      std::printf(
+          "    present of a finished frame:      %7.2f ms (%s); the window's swap alone %.2f ms "
+          "(%s)\n",
+          bench::Median(tp), range(tp).c_str(), bench::Median(ts), range(ts).c_str());
+      std::printf("  bare GL, the same draws and swap:   %7.2f ms (%s)  %6.1f frames/s\n",
+                  bench::Median(tb), range(tb).c_str(), 1000 / bench::Median(tb));
+      if (same)
+        std::printf("  ratio frame / bare GL:              %7.2f (%s)\n", bench::Median(ratio),
+                    range(ratio).c_str());
     }
     tnode::FreeTree(LevelTree);
     LevelTree = nullptr;
@@ -363,9 +368,10 @@ void Run(const std::string& set, int frames) {
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  const int frames = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 60;
+  const int frames = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 20;
+  const int rounds = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 5;
   if (!bench::EnterGameFolder(argc, argv, "scene")) return 0;
-  Run("gfx1024\\", frames);
-  Run("gfx2048\\", frames);
+  Run("gfx1024\\", frames, rounds);
+  Run("gfx2048\\", frames, rounds);
   return 0;
 }

@@ -1,7 +1,10 @@
 // Sprites: a menu screen of 1,200 outlined glyphs (nine sprite draws each, as outlined text is
 // drawn) at 1024 x 768, (a) through the sprite list, the text routines and the stand-in's
-// sprite object, and (b) as bare OpenGL drawing the same quads from one prepared buffer.
-// Every frame is finished before the clock is read. Prints figures; never fails.
+// sprite object, and (b) as bare OpenGL drawing the same quads, colours and blending from one
+// prepared buffer; neither presents. Every frame is finished before the clock is read. One
+// frame of each is read back, and the ratio is printed only when both cover the same pixels
+// and pass the same samples. Prints figures; never fails.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchtools.h"
+#include "bench/framerecorder.h"
 #include "engine/dgraphics.h"
 #include "engine/object3d.h"
 #include "engine/text.h"
 #include "platform/d3d8/benchgl.h"
 #include "platform/win32/msgbox.h"
-#include "bench/benchtools.h"
 
 namespace {
 
@@ -22,24 +26,19 @@ using bench::Clock;
 using bench::Ms;
 constexpr int kWidth = 1024, kHeight = 768, kLines = 40, kColumns = 30, kFrames = 200;
 
-// Keeps the quads the text routines hand the sprite object, to build the baseline from.
-struct Quad {
-  RECT source;
-  float sx, sy, x, y;
-};
-
-class RecordingSprite final : public ID3DXSprite {
+// Takes the text routines' sprite draws and does nothing: their own share of the frame.
+class IdleSprite final : public ID3DXSprite {
  public:
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override { return --refs; }
   HRESULT Begin() override { return D3D_OK; }
-  HRESULT Draw(IDirect3DTexture8*, const RECT* src, const D3DXVECTOR2* scaling, const D3DXVECTOR2*,
-               float, const D3DXVECTOR2* at, D3DCOLOR) override {
-    quads.push_back(Quad{*src, scaling ? scaling->x : 1, scaling ? scaling->y : 1, at->x, at->y});
+  HRESULT Draw(IDirect3DTexture8*, const RECT*, const D3DXVECTOR2*, const D3DXVECTOR2*, float,
+               const D3DXVECTOR2*, D3DCOLOR) override {
+    ++draws;
     return D3D_OK;
   }
   HRESULT End() override { return D3D_OK; }
-  std::vector<Quad> quads;
+  size_t draws = 0;
   ULONG refs = 1;
 };
 
@@ -83,89 +82,85 @@ int main() {
   }
   TextureCache->Items.push_back(entry);
 
-  // The quads of one screen, recorded.
-  RecordingSprite recorder;
+  // The engine's own share: the text routines and the sprite list, no GL.
+  IdleSprite idle;
   double engineMs = 0;
-  std::vector<Quad> quads;
+  size_t spriteDraws = 0;
   {
-    td2dsprites recorded(&recorder);
+    td2dsprites recorded(&idle);
     BuildFont(recorded);
     FontSprites = &recorded;
     Screen();
-    quads = recorder.quads;
-    // The engine's own share: the text routines and the sprite list, no GL.
+    spriteDraws = idle.draws;
     const auto t0 = Clock::now();
-    for (int f = 0; f < kFrames; ++f) {
-      recorder.quads.clear();
-      Screen();
-    }
+    for (int f = 0; f < kFrames; ++f) Screen();
     engineMs = Ms(Clock::now() - t0) / kFrames;
   }
   td2dsprites sprites(graphics.Sprite);
   BuildFont(sprites);
   FontSprites = &sprites;
 
-  // (a) the game's way.
-  unsigned draws = 0, states = 0;
-  double ours = 0;
-  for (int f = 0; f < kFrames + 10; ++f) {
-    const auto t0 = Clock::now();
-    graphics.Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
-    graphics.Device->BeginScene();
-    BenchTakeDeviceCounters(&draws, &states);
+  IDirect3DDevice8* device = graphics.Device;
+  auto frameA = [&](IDirect3DDevice8* dev) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+    dev->BeginScene();
     Screen();
-    graphics.Device->EndScene();
-    BenchTakeDeviceCounters(&draws, &states);
+    dev->EndScene();
     BenchFinishGL();
-    if (f >= 10) ours += Ms(Clock::now() - t0);
-  }
-
-  // (b) bare GL: the same quads in one prepared buffer, one draw.
-  BenchMesh mesh;
-  const float z0 = 0.9f;
-  for (size_t i = 0; i < quads.size(); ++i) {
-    const Quad& q = quads[i];
-    const float x0 = q.x, y0 = q.y;
-    const float x1 = x0 + (q.source.right - q.source.left) * q.sx;
-    const float y1 = y0 + (q.source.bottom - q.source.top) * q.sy;
-    const float u0 = q.source.left / float(texSize), u1 = q.source.right / float(texSize);
-    const float v0 = q.source.top / float(texSize), v1 = q.source.bottom / float(texSize);
-    const float z = z0 - static_cast<float>(i) * 1e-5f;  // later quads in front, as drawn
-    auto v = [&](float x, float y, float u, float w) {
-      return BenchVertex{x, y, z, 1.0f, {0, 0, 0, 0}, 0, 0, -1, u, w};
-    };
-    // Clockwise on screen: the front side.
-    for (const BenchVertex& p : {v(x0, y0, u0, v0), v(x1, y0, u1, v0), v(x1, y1, u1, v1),
-                                 v(x0, y0, u0, v0), v(x1, y1, u1, v1), v(x0, y1, u0, v1)})
-      mesh.vertices.push_back(p);
-  }
-  BenchBareGL bare(kWidth, kHeight, {mesh}, {font}, texSize);
-  // Pixels to clip space (row vectors): x' = 2x / W - 1, y' = 1 - 2y / H.
-  D3DXMATRIX pixels;
-  D3DXMatrixIdentity(&pixels);
-  pixels._11 = 2.0f / kWidth;
-  pixels._22 = -2.0f / kHeight;
-  pixels._41 = -1;
-  pixels._42 = 1;
+  };
+  // One frame through the recorder: the quads, colours and texture bare GL draws again.
+  frameA(device);
+  bench::tframerecorder rec(device);
+  ID3DXSprite* const spriteObject = SpriteObject;
+  SpriteObject = rec.Sprites(spriteObject);
+  frameA(&rec);
+  SpriteObject = spriteObject;
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  const std::vector<uint32_t> gameFrame = bench::ReadFront(device, kWidth, kHeight);
+  BenchBareGL bare(kWidth, kHeight, rec.Meshes, rec.Textures);
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
-  const std::vector<BenchDraw> list = {BenchDraw{0, 0, 1, &identity.m[0][0]}};
-  double base = 0;
-  for (int f = 0; f < kFrames + 10; ++f) {
-    const auto t0 = Clock::now();
-    bare.DrawFrame(&pixels.m[0][0], list);
-    BenchFinishGL();
-    if (f >= 10) base += Ms(Clock::now() - t0);
+  BenchBeginSamples();
+  bare.DrawFrame(rec.ClearColor, &identity.m[0][0], BenchLight{}, rec.Draws);
+  const uint64_t bareSamples = BenchEndSamples();
+  const std::vector<uint32_t> bareFrame = bare.ReadFrame();
+  bench::KeepFrame("sprites-game", gameFrame, kWidth);
+  bench::KeepFrame("sprites-bare", bareFrame, kWidth);
+
+  // Rounds in turn, so that the load of the machine falls on both alike.
+  unsigned draws = 0, states = 0;
+  std::vector<double> ours, base, ratio;
+  const int rounds = 5, frames = kFrames / rounds;
+  for (int r = 0; r < rounds; ++r) {
+    auto t0 = Clock::now();
+    for (int f = 0; f < frames; ++f) {
+      if (r == 0 && f == 0) BenchTakeDeviceCounters(&draws, &states);
+      frameA(device);
+      if (r == 0 && f == 0) BenchTakeDeviceCounters(&draws, &states);
+    }
+    auto t1 = Clock::now();
+    for (int f = 0; f < frames; ++f) {
+      bare.DrawFrame(rec.ClearColor, &identity.m[0][0], BenchLight{}, rec.Draws);
+      BenchFinishGL();
+    }
+    auto t2 = Clock::now();
+    ours.push_back(Ms(t1 - t0) / frames);
+    base.push_back(Ms(t2 - t1) / frames);
+    ratio.push_back(ours.back() / base.back());
   }
 
-  ours /= kFrames;
-  base /= kFrames;
-  std::printf("menu screen, %zu sprite draws (%d outlined glyphs) at %dx%d\n", quads.size(),
-              kLines * kColumns, kWidth, kHeight);
-  std::printf("  sprite list + stand-in: %.3f ms per frame (goal <= 2 ms)\n", ours);
+  std::printf("menu screen, %zu sprite draws (%d outlined glyphs) at %dx%d; medians of %d rounds\n",
+              spriteDraws, kLines * kColumns, kWidth, kHeight, rounds);
+  const bool same =
+      bench::SameWork(bench::Covered(gameFrame, rec.ClearColor),
+                      bench::Covered(bareFrame, rec.ClearColor), rec.Samples, bareSamples);
+  std::printf("  sprite list + stand-in: %.3f ms per frame (goal <= 2 ms)\n", bench::Median(ours));
   std::printf("  of which text routines and sprite list (no GL): %.3f ms\n", engineMs);
-  std::printf("  bare GL, one buffer:    %.3f ms per frame\n", base);
-  std::printf("  ratio: %.2f (goal <= 1.3)\n", base > 0 ? ours / base : 0.0);
+  std::printf("  bare GL, one buffer:    %.3f ms per frame\n", bench::Median(base));
+  if (same)
+    std::printf("  ratio: %.2f (%.2f-%.2f; goal <= 1.3)\n", bench::Median(ratio),
+                *std::min_element(ratio.begin(), ratio.end()),
+                *std::max_element(ratio.begin(), ratio.end()));
   std::printf("  GL draw calls per frame: %u, GL state calls: %u (one texture: goal 1 draw)\n",
               draws, states);
   FontSprites = nullptr;

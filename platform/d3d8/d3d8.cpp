@@ -31,13 +31,15 @@ struct GLProbe {
   std::string renderer;
 } g_probe;
 
-void SetGLAttributes() {
+// alpha: the window's buffer gets an alpha channel.
+void SetGLAttributes(bool alpha = false) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha ? 8 : 0);
 }
 
 // Keeps every library loaded so far (the GL driver among them) mapped for the rest of the run:
@@ -231,7 +233,6 @@ class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
     if (pp->EnableAutoDepthStencil && !d3d8::IsDepthFormat(pp->AutoDepthStencilFormat))
       return D3DERR_INVALIDCALL;
 
-    SetGLAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL;
     int w = static_cast<int>(pp->BackBufferWidth), h = static_cast<int>(pp->BackBufferHeight);
     if (!pp->Windowed) {
@@ -239,14 +240,19 @@ class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
       SDL_DisplayMode dm;
       if (SDL_GetDesktopDisplayMode(0, &dm) == 0) w = dm.w, h = dm.h;
     }
-    SDL_Window* window = SDL_CreateWindow(g_caption.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!window) return D3DERR_NOTAVAILABLE;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) {
-      SDL_DestroyWindow(window);
-      return D3DERR_NOTAVAILABLE;
+    // A frame without alpha gets a window with an alpha channel where the display offers one
+    // (the device keeps it opaque), so that the frame reads back from it in one copy.
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    for (bool alpha : {pp->BackBufferFormat != D3DFMT_A8R8G8B8, false}) {
+      SetGLAttributes(alpha);
+      window = SDL_CreateWindow(g_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                w, h, flags);
+      if (window && (context = SDL_GL_CreateContext(window))) break;
+      if (window) SDL_DestroyWindow(window);
+      window = nullptr;
     }
+    if (!window) return D3DERR_NOTAVAILABLE;
     KeepLibrariesLoaded();
     // Direct3D's default interval waits for the display; offscreen there is none to wait for.
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -403,8 +403,11 @@ struct IDirect3DSurface8 : IUnknown8 {
   virtual HRESULT UnlockRect() = 0;
 };
 
-// The device: a full-screen window with an off-screen frame of the back buffer's size, which
-// Present scales into the window (aspect kept, black bars). Render and stage states start at
+// The device: a full-screen window (windowed: a window of the back buffer's size). Where the
+// frame fits the window unscaled it is drawn straight into the window, centred; otherwise into
+// an off-screen frame of the back buffer's size, which Present scales into the window (aspect
+// kept). Either way the rest of the window is black. A back buffer without alpha (X8R8G8B8,
+// R5G6B5) keeps none: blending reads its alpha as opaque. Render and stage states start at
 // Direct3D 8's defaults and are applied to GL at draw time.
 struct IDirect3DDevice8 : IUnknown8 {
   virtual HRESULT GetDeviceCaps(D3DCAPS8* pCaps) = 0;
@@ -416,7 +419,8 @@ struct IDirect3DDevice8 : IUnknown8 {
   // Count/pRects: 0/null clears the whole target; rectangles are in back-buffer pixels.
   virtual HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
                         DWORD Stencil) = 0;
-  // Shows the frame; it becomes the front buffer. Waits for vertical sync on a real display.
+  // Shows the frame; it becomes the front buffer (kept apart, since the swap discards the
+  // window's back buffer). Waits for vertical sync on a real display.
   virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                           const RGNDATA* pDirtyRegion) = 0;
 
@@ -501,7 +505,7 @@ struct IDirect3D8 : IUnknown8 {
   // The HAL's caps: the maximum texture size of the description, and the fixed limits of
   // the stand-in's pipeline.
   virtual HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) = 0;
-  // Makes the window (full screen on the desktop), the GL context and the off-screen frame.
+  // Makes the window (full screen on the desktop), the GL context and the off-screen frames.
   // D3DERR_NOTAVAILABLE when there is no display or no GL 3.3 context; D3DERR_INVALIDCALL for
   // bad parameters (zero size, unknown format, a device already existing).
   virtual HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow,

@@ -1,5 +1,5 @@
 // The device: Direct3D 8's fixed-function pipeline as one GL program, its state mirror, the
-// off-screen frames, and the vertex buffers, textures and surfaces it makes.
+// frame (in the window or off-screen), and the vertex buffers, textures and surfaces it makes.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +17,7 @@ void ForgetDeviceWindow();
 namespace {
 Device* g_device = nullptr;
 std::function<void()> g_presentHook;
+std::function<void(const std::vector<uint32_t>&, int, int)> g_windowHook;
 
 // The fixed-function pipeline in GLSL. Each combination of vertex blending, lighting, light
 // kinds and texture-stage operations is compiled once with those as constants (the prefix
@@ -271,6 +272,16 @@ inline float Channel(D3DCOLOR c, int shift) { return ((c >> shift) & 0xFF) / 255
 
 Device* CurrentDevice() { return g_device; }
 
+std::vector<uint32_t> ReadWindow(int width, int height) {
+  std::vector<uint32_t> rows(static_cast<size_t>(width) * height), picture(rows.size());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * width], width,
+                &picture[static_cast<size_t>(y) * width]);
+  return picture;
+}
+
 bool IsDepthFormat(D3DFORMAT f) {
   return f == D3DFMT_D16 || f == D3DFMT_D32 || f == D3DFMT_D15S1 || f == D3DFMT_D24S8 ||
          f == D3DFMT_D24X8 || f == D3DFMT_D24X4S4;
@@ -439,7 +450,11 @@ HRESULT Surface::UnlockRect() { return D3D_OK; }
 
 Device::Device(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& pp,
                unsigned gen)
-    : generation(gen), window_(window), context_(context), pp_(pp) {
+    : generation(gen),
+      window_(window),
+      context_(context),
+      pp_(pp),
+      opaque_(pp.BackBufferFormat != D3DFMT_A8R8G8B8) {
   g_device = this;
   // Direct3D 8's defaults.
   rs_[D3DRS_ZENABLE] = pp.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
@@ -539,8 +554,31 @@ HRESULT Device::Setup() {
   }
   if (glGetError() == GL_OUT_OF_MEMORY) return D3DERR_OUTOFVIDEOMEMORY;
   back_ = 0;
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_[back_]);
-  glViewport(0, 0, w, h);
+  // The window's own buffers take the frame when they are as deep as the off-screen frame
+  // (24-bit depth, 8-bit stencil, 8 bits a colour) and not multisampled, and the frame has no
+  // alpha of its own to keep.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  auto bits = [](GLenum attachment, GLenum size) {
+    GLint type = GL_NONE, n = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_NONE)
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &n);
+    return n;
+  };
+  const GLenum colour =
+      bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) ? GL_BACK_LEFT : GL_FRONT_LEFT;
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  windowHolds_ = bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 24 &&
+                 bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8 &&
+                 bits(colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) >= 8 &&
+                 bits(colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) >= 8 &&
+                 bits(colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) >= 8 && samples == 0 && opaque_;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  PlaceFrame();
+  BindFrame();
 
   const uint32_t whitePixel = 0xFFFFFFFF;
   glGenTextures(1, &white_);
@@ -621,7 +659,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   FlushSprites();
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
-    glClearColor(Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
+    glClearColor(Channel(color, 16), Channel(color, 8), Channel(color, 0),
+                 opaque_ ? 1.0f : Channel(color, 24));
     mask |= GL_COLOR_BUFFER_BIT;
   }
   if ((flags & D3DCLEAR_ZBUFFER) && pp_.EnableAutoDepthStencil) {
@@ -638,43 +677,112 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   }
   rsDirty_ = true;  // the write masks may differ from the mirror now
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (count == 0 || !rects) {
+  const Place& p = place_;
+  const bool whole = count == 0 || !rects;
+  // The target is the frame: in the window, not the bars beside it.
+  if (whole && !(inWindow_ && p.Bars())) {
     glClear(mask);
-  } else {
-    glEnable(GL_SCISSOR_TEST);
-    GLint h = static_cast<GLint>(pp_.BackBufferHeight);
-    for (DWORD i = 0; i < count; ++i) {
-      const D3DRECT& r = rects[i];
-      glScissor(r.x1, h - r.y2, std::max(0, r.x2 - r.x1), std::max(0, r.y2 - r.y1));
-      glClear(mask);
-    }
-    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, !opaque_);
+    return D3D_OK;
   }
+  const LONG w = static_cast<LONG>(pp_.BackBufferWidth),
+             h = static_cast<LONG>(pp_.BackBufferHeight);
+  const int x0 = inWindow_ ? p.x : 0, y0 = inWindow_ ? p.y : 0;
+  glEnable(GL_SCISSOR_TEST);
+  for (DWORD i = 0; i < (whole ? 1 : count); ++i) {
+    const D3DRECT r = whole ? D3DRECT{0, 0, w, h} : rects[i];
+    // Rectangles are clipped to the frame; rows count from the top.
+    const LONG x1 = std::clamp(r.x1, LONG{0}, w), x2 = std::clamp(r.x2, LONG{0}, w);
+    const LONG y1 = std::clamp(r.y1, LONG{0}, h), y2 = std::clamp(r.y2, LONG{0}, h);
+    glScissor(x0 + x1, y0 + (h - y2), std::max(LONG{0}, x2 - x1), std::max(LONG{0}, y2 - y1));
+    glClear(mask);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, !opaque_);
   return D3D_OK;
+}
+
+void Device::PlaceFrame() {
+  Place& p = place_;
+  SDL_GL_GetDrawableSize(window_, &p.windowW, &p.windowH);
+  const int w = static_cast<int>(pp_.BackBufferWidth), h = static_cast<int>(pp_.BackBufferHeight);
+  // Keep the frame's aspect: bars left and right or above and below.
+  p.w = p.windowW;
+  p.h = static_cast<int>(static_cast<int64_t>(p.windowW) * h / w);
+  if (p.h > p.windowH) {
+    p.h = p.windowH;
+    p.w = static_cast<int>(static_cast<int64_t>(p.windowH) * w / h);
+  }
+  p.x = (p.windowW - p.w) / 2;
+  p.y = (p.windowH - p.h) / 2;
+  inWindow_ = windowHolds_ && p.w == w && p.h == h;
+}
+
+void Device::BindFrame() {
+  const GLsizei w = static_cast<GLsizei>(pp_.BackBufferWidth),
+                h = static_cast<GLsizei>(pp_.BackBufferHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, inWindow_ ? 0 : fbo_[back_]);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, !opaque_);
+  if (inWindow_)
+    glViewport(place_.x, place_.y, w, h);
+  else
+    glViewport(0, 0, w, h);
+}
+
+void Device::ClearBars() {
+  const Place& p = place_;
+  if (!p.Bars()) return;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glClearColor(0, 0, 0, 1);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_SCISSOR_TEST);
+  if (p.w <= 0 || p.h <= 0) {
+    glScissor(0, 0, p.windowW, p.windowH);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else if (p.w == p.windowW) {  // above and below
+    glScissor(0, 0, p.windowW, p.y);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, p.y + p.h, p.windowW, p.windowH - p.y - p.h);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {  // left and right
+    glScissor(0, 0, p.x, p.windowH);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(p.x + p.w, 0, p.windowW - p.x - p.w, p.windowH);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, !opaque_);
 }
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   FlushSprites();
-  // The frame just drawn becomes the front buffer; the other one is drawn into next.
-  int front = back_;
-  back_ ^= 1;
-  GLint w = static_cast<GLint>(pp_.BackBufferWidth), h = static_cast<GLint>(pp_.BackBufferHeight);
-  int ww = 0, wh = 0;
-  SDL_GL_GetDrawableSize(window_, &ww, &wh);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (ww > 0 && wh > 0) {
-    // Keep the frame's aspect: bars left and right or above and below.
-    int dw = ww, dh = static_cast<int>(static_cast<int64_t>(ww) * h / w);
-    if (dh > wh) dh = wh, dw = static_cast<int>(static_cast<int64_t>(wh) * w / h);
-    int dx = (ww - dw) / 2, dy = (wh - dh) / 2;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[front]);
-    glBlitFramebuffer(0, 0, w, h, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT,
-                      (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
+  const GLint w = static_cast<GLint>(pp_.BackBufferWidth),
+              h = static_cast<GLint>(pp_.BackBufferHeight);
+  const Place& p = place_;
+  ClearBars();
+  if (inWindow_) {
+    // The swap discards the window's picture: read it back first, as the front buffer. A
+    // window with an alpha channel gives it as it lies, in one copy.
+    front_.resize(static_cast<size_t>(w) * h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(p.x, p.y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, front_.data());
+    frontRead_ = true;
+  } else {
+    if (p.w > 0 && p.h > 0) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[back_]);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, w, h, p.x, p.y, p.x + p.w, p.y + p.h, GL_COLOR_BUFFER_BIT,
+                        p.w == w && p.h == h ? GL_NEAREST : GL_LINEAR);
+    }
+    // The frame just drawn becomes the front buffer; the other one is drawn into next.
+    back_ ^= 1;
+    frontRead_ = false;
   }
+  if (g_windowHook && p.windowW > 0 && p.windowH > 0)
+    g_windowHook(ReadWindow(p.windowW, p.windowH), p.windowW, p.windowH);
   SDL_GL_SwapWindow(window_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_[back_]);
+  PlaceFrame();
+  BindFrame();
   if (g_presentHook) g_presentHook();
   return D3D_OK;
 }
@@ -1226,15 +1334,20 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* dest) {
     return D3DERR_INVALIDCALL;
   FlushSprites();
   GLsizei w = static_cast<GLsizei>(s->width), h = static_cast<GLsizei>(s->height);
-  std::vector<BYTE> rows(static_cast<size_t>(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[back_ ^ 1]);
-  glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[back_]);
+  std::vector<BYTE> rows;
+  const BYTE* front = reinterpret_cast<const BYTE*>(front_.data());
+  if (!frontRead_) {
+    rows.resize(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[back_ ^ 1]);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    BindFrame();
+    front = rows.data();
+  }
   // GL's rows run bottom up; the surface's top down. Alpha is opaque everywhere.
   size_t pitch = static_cast<size_t>(w) * 4;
   for (GLsizei y = 0; y < h; ++y) {
     BYTE* dst = s->bits.data() + static_cast<size_t>(y) * pitch;
-    std::memcpy(dst, rows.data() + static_cast<size_t>(h - 1 - y) * pitch, pitch);
+    std::memcpy(dst, front + static_cast<size_t>(h - 1 - y) * pitch, pitch);
     for (GLsizei x = 0; x < w; ++x) dst[x * 4 + 3] = 255;
   }
   return D3D_OK;
@@ -1283,3 +1396,7 @@ void Device::FlushSprites() {
 }  // namespace d3d8
 
 void SetPresentHook(std::function<void()> hook) { d3d8::g_presentHook = std::move(hook); }
+
+void SetWindowPictureHook(std::function<void(const std::vector<uint32_t>&, int, int)> hook) {
+  d3d8::g_windowHook = std::move(hook);
+}

@@ -137,13 +137,11 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void QueueSprite(Texture* texture, const SpriteVertex quad[6]);
   void FlushSprites();
   // A texture or vertex layout was bound, made or deleted behind the draw path's back.
-  // Someone else drew with GL: set program, layout, textures and states again.
+  // Someone else drew with GL: set program, layout, textures, states and the frame again.
   void ForgetGL() {
     glUnknown_ = true;
     ForgetBindings();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[back_]);
-    glViewport(0, 0, static_cast<GLsizei>(pp_.BackBufferWidth),
-               static_cast<GLsizei>(pp_.BackBufferHeight));
+    BindFrame();
   }
   void ForgetBindings() {
     boundTex_[0] = boundTex_[1] = 0;
@@ -174,11 +172,36 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void ApplyUniforms(Program& p, int blend);
   GLuint WhiteTexture() const { return white_; }
 
+  // Where the next frame goes, from the window's size: straight into the window where it fits
+  // there unscaled (and the window's buffers are as deep as the off-screen ones), else into
+  // the back off-screen frame, which Present scales into the window.
+  void PlaceFrame();
+  // Binds the frame's framebuffer and viewport.
+  void BindFrame();
+  // Clears the window outside the frame's place to black.
+  void ClearBars();
+
   SDL_Window* window_;
   SDL_GLContext context_;
   D3DPRESENT_PARAMETERS pp_;
+  // Two off-screen frames: the back one is drawn into when the frame is scaled; after a
+  // scaled present the colour of the other holds the front buffer.
   GLuint fbo_[2] = {0, 0}, color_[2] = {0, 0}, depth_ = 0;
   int back_ = 0;  // index of the back frame; the other is the front buffer
+  // After a present from the window, the front buffer: read back before the swap, which
+  // discards the window's picture (B, G, R, A; GL's rows, bottom up).
+  std::vector<uint32_t> front_;
+  bool frontRead_ = false;
+  // A frame without alpha (X8R8G8B8, R5G6B5): alpha is never written and reads as opaque, as
+  // in Direct3D, so the window's picture never shows through where the display honours alpha.
+  bool opaque_;
+  bool windowHolds_ = false;  // the window's own buffers can take the frame
+  bool inWindow_ = false;     // the frame is drawn straight into the window
+  // The window's size and the frame's place in it (GL's rows: y counts from the bottom).
+  struct Place {
+    int windowW = 0, windowH = 0, x = 0, y = 0, w = 0, h = 0;
+    bool Bars() const { return w != windowW || h != windowH; }
+  } place_;
   std::vector<std::unique_ptr<Program>> programs_;
   Program* current_ = nullptr;
   unsigned viewProjVer_ = 1, lightVer_ = 1, tfVer_ = 1;
@@ -219,5 +242,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
 
 // A depth-stencil format the GL frame stands in for.
 bool IsDepthFormat(D3DFORMAT f);
+
+// The window's framebuffer from (0, 0), width x height: ARGB, top row first. Leaves the window
+// bound for reading.
+std::vector<uint32_t> ReadWindow(int width, int height);
 
 }  // namespace d3d8

@@ -1,7 +1,9 @@
 #pragma once
 // The one SDL video instance and the game's window, shared with the input layer.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/windef.h"
 
@@ -22,3 +24,8 @@ std::string DeviceWindowCaption();
 // Test hook: called after every Present, when the frame just shown can be read back from the
 // front buffer. An empty function removes it.
 void SetPresentHook(std::function<void()> hook);
+
+// Test hook: called by Present just before the swap with the window's whole picture as it is
+// about to be shown (ARGB, top row first), its width and its height. An empty function
+// removes it.
+void SetWindowPictureHook(std::function<void(const std::vector<uint32_t>&, int, int)> hook);

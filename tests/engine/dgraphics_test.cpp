@@ -156,7 +156,8 @@ TEST(TDGraphics, LightsAndAmbient) {
 
 // Clearing with each depth format: the masked half of the stencil survives a clear when the
 // format has stencil bits but counts as without (D24X4S4); a format without stencil bits
-// (D16) has no stencil test at all.
+// (D16) has no stencil test at all. Alike whether the frame is drawn in a window of its size
+// or off-screen and scaled into the desktop's window.
 TEST(TDGraphics, ClearClearsTheStencilOnlyForStencilFormats) {
   struct Case {
     D3DFORMAT depth;
@@ -165,34 +166,35 @@ TEST(TDGraphics, ClearClearsTheStencilOnlyForStencilFormats) {
                {D3DFMT_D15S1, true, false},
                {D3DFMT_D24X4S4, false, true},
                {D3DFMT_D16, false, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.depth);
-    TDGraphics g;
-    g.Init(nullptr);
-    ASSERT_TRUE(g.CreateDevice(0, 64, 64, false, D3DFMT_X8R8G8B8, 1, c.depth));
-    EXPECT_EQ(g.HasStencil(), c.stencil);
-    IDirect3DDevice8* d = g.Device;
-    D3DXMATRIX id;
-    D3DXMatrixIdentity(&id);
-    d->SetTransform(D3DTS_VIEW, &id);
-    d->SetTransform(D3DTS_PROJECTION, &id);
-    d->SetTransform(D3DTS_WORLD, &id);
-    d->SetRenderState(D3DRS_LIGHTING, FALSE);
-    // Stencil 1 on the left half, whatever the clear before.
-    d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
-    d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-    d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
-    DrawQuad(d, -1, -1, 0, 1, 0.5f);
-    g.Clear(0, 0, 255);
-    d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-    d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
-    DrawQuad(d, -1, -1, 1, 1, 0.5f);  // white where the stencil is 0
-    d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-    g.EndSceneAndPresent();
-    auto f = FrontBuffer(d, 64, 64);
-    EXPECT_EQ(Pixel(f, 64, 48, 32), 0xFFFFFFFFu);
-    EXPECT_EQ(Pixel(f, 64, 16, 32), c.maskKept ? 0xFF0000FFu : 0xFFFFFFFFu);
-  }
+  for (bool windowed : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.depth) + (windowed ? " in the window" : " scaled"));
+      TDGraphics g;
+      g.Init(nullptr);
+      ASSERT_TRUE(g.CreateDevice(0, 64, 64, windowed, D3DFMT_X8R8G8B8, 1, c.depth));
+      EXPECT_EQ(g.HasStencil(), c.stencil);
+      IDirect3DDevice8* d = g.Device;
+      D3DXMATRIX id;
+      D3DXMatrixIdentity(&id);
+      d->SetTransform(D3DTS_VIEW, &id);
+      d->SetTransform(D3DTS_PROJECTION, &id);
+      d->SetTransform(D3DTS_WORLD, &id);
+      d->SetRenderState(D3DRS_LIGHTING, FALSE);
+      // Stencil 1 on the left half, whatever the clear before.
+      d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+      d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+      d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+      DrawQuad(d, -1, -1, 0, 1, 0.5f);
+      g.Clear(0, 0, 255);
+      d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+      d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+      DrawQuad(d, -1, -1, 1, 1, 0.5f);  // white where the stencil is 0
+      d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+      g.EndSceneAndPresent();
+      auto f = FrontBuffer(d, 64, 64);
+      EXPECT_EQ(Pixel(f, 64, 48, 32), 0xFFFFFFFFu);
+      EXPECT_EQ(Pixel(f, 64, 16, 32), c.maskKept ? 0xFF0000FFu : 0xFFFFFFFFu);
+    }
 }
 
 // Aspect 1.0 at 1024 x 768: a square spanning half the view's height spans half the width
@@ -222,11 +224,14 @@ TEST(TDGraphics, ProjectionKeepsAspectOneAndStretches) {
   EXPECT_EQ(Pixel(f, 1024, 512, 582), 0xFF000000u);
 }
 
-TEST(TDGraphics, ScreenshotIsTheLastPresentedFrame) {
+// In a window of the frame's size (the frame drawn there) and scaled into the desktop's.
+class TDGraphicsScreenshot : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TDGraphicsScreenshot, IsTheLastPresentedFrame) {
   TDGraphics g;
   g.Init(nullptr);
   const UINT W = 40, H = 30;
-  ASSERT_TRUE(g.CreateDevice(0, W, H, false, D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8));
+  ASSERT_TRUE(g.CreateDevice(0, W, H, GetParam(), D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8));
   g.Clear(200, 10, 20);
   D3DRECT top{0, 0, 10, 5};
   g.Device->Clear(1, &top, D3DCLEAR_TARGET, D3DCOLOR_XRGB(1, 2, 3), 1.0f, 0);
@@ -268,6 +273,11 @@ TEST(TDGraphics, ScreenshotIsTheLastPresentedFrame) {
   EXPECT_FALSE(none.good());
   std::remove(path.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, TDGraphicsScreenshot, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "InTheWindow" : "ScaledIntoTheWindow";
+                         });
 
 TEST(TDGraphics, FailedCreationShowsItsMessageAndEndsTheApplication) {
   Boxes boxes;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +50,10 @@ struct Pixel {
   int r, g, b, a;
 };
 
-class D3D8Test : public ::testing::Test {
+// Every case runs twice: with the frame drawn straight into a window of its size (a windowed
+// device), and with the frame drawn off-screen and scaled into the desktop's window (full
+// screen).
+class D3D8Test : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -62,6 +66,7 @@ class D3D8Test : public ::testing::Test {
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    pp.Windowed = GetParam();
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                 &pp, &dev),
               D3D_OK);
@@ -152,6 +157,13 @@ class D3D8Test : public ::testing::Test {
 }
 #define EXPECT_PIXEL(p, R, G, B, tol) EXPECT_TRUE(PixelNear((p), (R), (G), (B), (tol)))
 
+// One A8R8G8B8 texel of a locked texture or surface.
+uint32_t Texel(const D3DLOCKED_RECT& lr, int x, int y) {
+  uint32_t v;
+  std::memcpy(&v, static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+  return v;
+}
+
 IDirect3DTexture8* SolidTexture(IDirect3DDevice8* dev, D3DCOLOR argb) {
   IDirect3DTexture8* t = nullptr;
   EXPECT_EQ(dev->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
@@ -164,21 +176,54 @@ IDirect3DTexture8* SolidTexture(IDirect3DDevice8* dev, D3DCOLOR argb) {
   return t;
 }
 
-TEST_F(D3D8Test, ClearFillsTheFrameAndPresentKeepsIt) {
+TEST_P(D3D8Test, ClearFillsTheFrameAndPresentKeepsIt) {
   Clear(D3DCOLOR_XRGB(10, 200, 30));
   auto f = Frame();
   EXPECT_PIXEL(At(f, 0, 0), 10, 200, 30, 0);
   EXPECT_PIXEL(At(f, W - 1, H - 1), 10, 200, 30, 0);
   EXPECT_EQ(At(f, 5, 5).a, 255);
-  // A rectangle clear touches only its pixels (y counted from the top).
-  D3DRECT r{0, 0, 8, 4};
-  dev->Clear(1, &r, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 1.0f, 0);
+  // A rectangle clear touches only its pixels (y counted from the top), clipped to the frame.
+  Clear(D3DCOLOR_XRGB(0, 0, 90));
+  D3DRECT r[2] = {{0, 0, 8, 4}, {W - 2, H - 3, W + 50, H + 50}};
+  dev->Clear(2, r, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 1.0f, 0);
   f = Frame();
   EXPECT_PIXEL(At(f, 1, 1), 255, 0, 0, 0);
-  EXPECT_PIXEL(At(f, 9, 1), 0, 0, 0, 0) << "the other frame was never cleared";
+  EXPECT_PIXEL(At(f, 7, 3), 255, 0, 0, 0);
+  EXPECT_PIXEL(At(f, 8, 1), 0, 0, 90, 0);
+  EXPECT_PIXEL(At(f, 1, 4), 0, 0, 90, 0);
+  EXPECT_PIXEL(At(f, W - 1, H - 1), 255, 0, 0, 0);
+  EXPECT_PIXEL(At(f, W - 3, H - 1), 0, 0, 90, 0);
 }
 
-TEST_F(D3D8Test, DefaultStatesAreDirect3Ds) {
+// The front buffer is the frame presented last: black before the first, and not the frame
+// being drawn after it.
+TEST_P(D3D8Test, TheFrontBufferIsTheLastPresentedFrame) {
+  IDirect3DSurface8* s = nullptr;
+  ASSERT_EQ(dev->CreateImageSurface(W, H, D3DFMT_A8R8G8B8, &s), D3D_OK);
+  auto front = [&] {
+    EXPECT_EQ(dev->GetFrontBuffer(s), D3D_OK);
+    D3DLOCKED_RECT lr;
+    s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+    const BYTE* p = static_cast<BYTE*>(lr.pBits) + (H / 2) * lr.Pitch + (W / 2) * 4;
+    Pixel px{p[2], p[1], p[0], p[3]};
+    s->UnlockRect();
+    return px;
+  };
+  EXPECT_PIXEL(front(), 0, 0, 0, 0);
+  Clear(D3DCOLOR_XRGB(200, 0, 0));
+  EXPECT_PIXEL(front(), 0, 0, 0, 0) << "drawn, not presented";
+  dev->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_PIXEL(front(), 200, 0, 0, 0);
+  Clear(D3DCOLOR_XRGB(0, 200, 0));
+  Unlit();
+  Draw(CQuad(0.5f, D3DCOLOR_XRGB(0, 0, 200)), kColored);
+  EXPECT_PIXEL(front(), 200, 0, 0, 0) << "the next frame is being drawn";
+  dev->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_PIXEL(front(), 0, 0, 200, 0);
+  s->Release();
+}
+
+TEST_P(D3D8Test, DefaultStatesAreDirect3Ds) {
   DWORD v = 0;
   const std::pair<D3DRENDERSTATETYPE, DWORD> rs[] = {{D3DRS_ZENABLE, D3DZB_TRUE},
                                                      {D3DRS_ZWRITEENABLE, TRUE},
@@ -208,7 +253,7 @@ TEST_F(D3D8Test, DefaultStatesAreDirect3Ds) {
 
 // Per-vertex lighting as Direct3D computes it: ambient x material ambient + light diffuse x
 // material diffuse x N.L, a point light falling off with 1/d and cut off at its range.
-TEST_F(D3D8Test, LightingFollowsDirect3DsFormula) {
+TEST_P(D3D8Test, LightingFollowsDirect3DsFormula) {
   D3DMATERIAL8 m{};
   m.Diffuse = {1.0f, 0.5f, 1.0f, 1.0f};
   m.Ambient = {1.0f, 1.0f, 0.5f, 1.0f};
@@ -248,7 +293,7 @@ TEST_F(D3D8Test, LightingFollowsDirect3DsFormula) {
   }
 }
 
-TEST_F(D3D8Test, NormalsAreNotRenormalised) {
+TEST_P(D3D8Test, NormalsAreNotRenormalised) {
   D3DMATERIAL8 m{};
   m.Diffuse = {1, 1, 1, 1};
   dev->SetMaterial(&m);
@@ -272,7 +317,7 @@ TEST_F(D3D8Test, NormalsAreNotRenormalised) {
 
 // Texture stages against hand-computed colours (texture (200, 100, 50, alpha 128), diffuse
 // (100, 100, 200, alpha 255), texture factor (0, 255, 0, alpha 64)).
-TEST_F(D3D8Test, TextureStageCombinations) {
+TEST_P(D3D8Test, TextureStageCombinations) {
   Unlit();
   IDirect3DTexture8* tex = SolidTexture(dev, D3DCOLOR_ARGB(128, 200, 100, 50));
   dev->SetTexture(0, tex);
@@ -312,7 +357,7 @@ TEST_F(D3D8Test, TextureStageCombinations) {
 
 // Alpha from the texture times the diffuse alpha, blended over the frame; a missing texture
 // samples as opaque white.
-TEST_F(D3D8Test, AlphaBlendingAndMissingTexture) {
+TEST_P(D3D8Test, AlphaBlendingAndMissingTexture) {
   Unlit();
   IDirect3DTexture8* tex = SolidTexture(dev, D3DCOLOR_ARGB(128, 255, 255, 255));
   dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -341,7 +386,7 @@ TEST_F(D3D8Test, AlphaBlendingAndMissingTexture) {
   tex->Release();
 }
 
-TEST_F(D3D8Test, DepthTiesPassUnderLessEqual) {
+TEST_P(D3D8Test, DepthTiesPassUnderLessEqual) {
   Unlit();
   dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -371,7 +416,7 @@ TEST_F(D3D8Test, DepthTiesPassUnderLessEqual) {
   EXPECT_PIXEL(Center(), 0, 0, 255, 0);
 }
 
-TEST_F(D3D8Test, CullingRemovesCounterClockwiseTriangles) {
+TEST_P(D3D8Test, CullingRemovesCounterClockwiseTriangles) {
   Unlit();
   dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -395,7 +440,7 @@ TEST_F(D3D8Test, CullingRemovesCounterClockwiseTriangles) {
 }
 
 // Indexed blending: each vertex between world 256 + first index (weight) and 256 + second.
-TEST_F(D3D8Test, VertexBlendingMovesVerticesByTheirBones) {
+TEST_P(D3D8Test, VertexBlendingMovesVerticesByTheirBones) {
   Unlit();
   dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -439,7 +484,7 @@ TEST_F(D3D8Test, VertexBlendingMovesVerticesByTheirBones) {
 
 // Masks counted into the stencil with colour writes cancelled, then a colour drawn only where
 // no mask is.
-TEST_F(D3D8Test, StencilIncrementThenEqual) {
+TEST_P(D3D8Test, StencilIncrementThenEqual) {
   Unlit();
   dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -471,7 +516,7 @@ TEST_F(D3D8Test, StencilIncrementThenEqual) {
   EXPECT_PIXEL(At(f, 3 * W / 4, H / 2), 0, 255, 0, 0);
 }
 
-TEST_F(D3D8Test, SpritesDrawInPixelsAndLeaveTheDeviceAlone) {
+TEST_P(D3D8Test, SpritesDrawInPixelsAndLeaveTheDeviceAlone) {
   ID3DXSprite* sprite = nullptr;
   ASSERT_EQ(D3DXCreateSprite(dev, &sprite), D3D_OK);
   IDirect3DTexture8* tex = SolidTexture(dev, D3DCOLOR_ARGB(255, 255, 255, 255));
@@ -520,7 +565,7 @@ std::string Fixture(const char* name) {
   return std::string(dir ? dir : "tests/fixtures") + "/d3d8/" + name;
 }
 
-TEST_F(D3D8Test, TexturesFromFiles) {
+TEST_P(D3D8Test, TexturesFromFiles) {
   IDirect3DTexture8* t = nullptr;
   struct Case {
     std::string file;
@@ -544,11 +589,7 @@ TEST_F(D3D8Test, TexturesFromFiles) {
   EXPECT_EQ(t->GetLevelCount(), 1u);
   D3DLOCKED_RECT lr;
   ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-  auto px = [&](int x, int y) {
-    uint32_t v;
-    std::memcpy(&v, static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
-    return v;
-  };
+  auto px = [&](int x, int y) { return Texel(lr, x, y); };
   EXPECT_EQ(px(0, 0), 0xFFFF0000u);
   EXPECT_EQ(px(1, 0), 0xFF00FF00u);
   EXPECT_EQ(px(2, 0), 0xFF0000FFu);
@@ -567,7 +608,7 @@ TEST_F(D3D8Test, TexturesFromFiles) {
 // A texture is read only from a plain file (links followed) of a sensible size, so a name that
 // leads to a device or a pipe can neither stall the game nor fill its memory; a picture that
 // claims a size far beyond the game's, or whose data stops early, is damaged data.
-TEST_F(D3D8Test, TextureFilesThatAreNoPlainPicturesAreRefusedAtOnce) {
+TEST_P(D3D8Test, TextureFilesThatAreNoPlainPicturesAreRefusedAtOnce) {
   namespace fs = std::filesystem;
   TempFolder folder;
   const fs::path dir = folder.Path;
@@ -614,7 +655,7 @@ TEST_F(D3D8Test, TextureFilesThatAreNoPlainPicturesAreRefusedAtOnce) {
   }
 }
 
-TEST_F(D3D8Test, CallsOutsideTheirRangeFailCleanly) {
+TEST_P(D3D8Test, CallsOutsideTheirRangeFailCleanly) {
   EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "no stream";
   IDirect3DVertexBuffer8* vb = nullptr;
   ASSERT_EQ(dev->CreateVertexBuffer(96, 0, kRigid, D3DPOOL_DEFAULT, &vb), D3D_OK);
@@ -645,6 +686,120 @@ TEST_F(D3D8Test, CallsOutsideTheirRangeFailCleanly) {
   EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &second), D3DERR_INVALIDCALL);
   EXPECT_EQ(second, nullptr);
   EXPECT_NE(GetDeviceWindow(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, D3D8Test, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "InTheWindow" : "ScaledIntoTheWindow";
+                         });
+
+// What the window shows of each frame: the frame where it fits unscaled, else scaled with its
+// aspect kept; black bars around it in every frame, whatever the frame was cleared to; and the
+// front buffer is the frame at its own size.
+TEST(D3D8Window, PresentShowsTheFrameInItsPlaceWithBlackBars) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DDISPLAYMODE desk{};
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desk), D3D_OK);
+  const LONG dw = LONG(desk.Width), dh = LONG(desk.Height);
+  ASSERT_GT(dw, dh) << "the cases want a desktop wider than high";
+  struct Case {
+    const char* what;
+    LONG w, h;
+    BOOL windowed;
+    RECT place;  // in the window, rows from the top
+  } cases[] = {
+      {"a window of the frame's size", 64, 48, TRUE, {0, 0, 64, 48}},
+      {"unscaled, bars above and below", dw, dh - 64, FALSE, {0, 32, dw, dh - 32}},
+      {"unscaled, bars left and right", dw - 64, dh, FALSE, {32, 0, dw - 32, dh}},
+      {"scaled, bars left and right", 96, 96, FALSE, {(dw - dh) / 2, 0, (dw + dh) / 2, dh}},
+      {"scaled to the whole window", dw / 2, dh / 2, FALSE, {0, 0, dw, dh}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = UINT(c.w);
+    pp.BackBufferHeight = UINT(c.h);
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = c.windowed;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    IDirect3DDevice8* dev = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                &pp, &dev),
+              D3D_OK);
+    std::vector<uint32_t> shown;
+    int sw = 0, sh = 0;
+    SetWindowPictureHook([&](const std::vector<uint32_t>& p, int w, int h) {
+      shown = p;
+      sw = w;
+      sh = h;
+    });
+    ID3DXSprite* sprite = nullptr;
+    ASSERT_EQ(D3DXCreateSprite(dev, &sprite), D3D_OK);
+    const bool unscaled = c.place.right - c.place.left == c.w;
+    const LONG barX = c.place.left, barY = c.place.top;
+    for (D3DCOLOR colour : {D3DCOLOR_XRGB(200, 0, 0), D3DCOLOR_XRGB(0, 200, 0)}) {
+      dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
+      D3DRECT corner{0, 0, 4, 4};
+      dev->Clear(1, &corner, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 255, 255), 1.0f, 0);
+      RECT src{0, 0, 2, 2};
+      D3DXVECTOR2 at{10, 10};
+      sprite->Begin();
+      sprite->Draw(nullptr, &src, nullptr, nullptr, 0, &at, D3DCOLOR_XRGB(0, 0, 255));
+      // Half transparent over the frame: the window stays opaque all the same.
+      D3DXVECTOR2 at2{20, 10};
+      sprite->Draw(nullptr, &src, nullptr, nullptr, 0, &at2, D3DCOLOR_ARGB(128, 0, 0, 255));
+      sprite->End();
+      dev->Present(nullptr, nullptr, nullptr, nullptr);
+      ASSERT_EQ(sw, c.windowed ? c.w : dw);
+      ASSERT_EQ(sh, c.windowed ? c.h : dh);
+      EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](uint32_t p) {
+        return p >> 24 == 0xFF;
+      })) << "the window's alpha is opaque everywhere";
+      auto px = [&](LONG x, LONG y) {
+        return shown[size_t(y) * size_t(sw) + size_t(x)] | 0xFF000000u;
+      };
+      const uint32_t frame = colour | 0xFF000000u;
+      const LONG midX = (c.place.left + c.place.right) / 2,
+                 midY = (c.place.top + c.place.bottom) / 2;
+      EXPECT_EQ(px(midX, midY), frame);
+      EXPECT_EQ(px(barX + 1, barY + 1), 0xFFFFFFFFu) << "the frame's top-left corner";
+      if (unscaled) {
+        EXPECT_EQ(px(barX + 10, barY + 10), 0xFF0000FFu) << "the sprite, in frame pixels";
+        EXPECT_EQ(px(barX + 4, barY + 4), frame);
+      }
+      if (barY > 0) {
+        EXPECT_EQ(px(midX, 0), 0xFF000000u);
+        EXPECT_EQ(px(midX, barY - 1), 0xFF000000u);
+        EXPECT_EQ(px(midX, c.place.bottom), 0xFF000000u);
+        EXPECT_EQ(px(midX, sh - 1), 0xFF000000u);
+      }
+      if (barX > 0) {
+        EXPECT_EQ(px(0, midY), 0xFF000000u);
+        EXPECT_EQ(px(barX - 1, midY), 0xFF000000u);
+        EXPECT_EQ(px(c.place.right, midY), 0xFF000000u);
+        EXPECT_EQ(px(sw - 1, midY), 0xFF000000u);
+      }
+      IDirect3DSurface8* s = nullptr;
+      ASSERT_EQ(dev->CreateImageSurface(UINT(c.w), UINT(c.h), D3DFMT_A8R8G8B8, &s), D3D_OK);
+      ASSERT_EQ(dev->GetFrontBuffer(s), D3D_OK);
+      D3DLOCKED_RECT lr;
+      s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+      auto front = [&](LONG x, LONG y) { return Texel(lr, int(x), int(y)); };
+      EXPECT_EQ(front(0, 0), 0xFFFFFFFFu);
+      EXPECT_EQ(front(10, 10), 0xFF0000FFu);
+      EXPECT_EQ(front(c.w / 2, c.h / 2), frame);
+      EXPECT_EQ(front(c.w - 1, c.h - 1), frame);
+      s->UnlockRect();
+      s->Release();
+    }
+    SetWindowPictureHook({});
+    sprite->Release();
+    EXPECT_EQ(dev->Release(), 0u);
+  }
+  d3d->Release();
 }
 
 TEST(D3D8Adapter, QueriesTheSetupDialogMakes) {
