@@ -1,0 +1,290 @@
+// Start to menu: the real game under a private Xvfb, from the setup dialog's start button to
+// the first frame of the main menu, with the intro skipped by a held key. With a second game
+// (a baseline build), the two are started in turn, round after round, so that both meet the
+// same load.
+//
+//   bench_startmenu <game> [<baseline game>] [--rounds N] [--dialog-wait SECONDS] [--log FILE]
+//
+// Each start has a fresh data folder (no settings file: the dialog's first mode and its
+// largest texture set). Start is pressed --dialog-wait seconds (default 1) after the dialog
+// shows; the span ends when the menu's first help row (orange, bottom left) is on the screen,
+// which is polled every two milliseconds. --log appends the games' standard error to FILE.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/benchtools.h"
+
+extern char** environ;
+
+namespace {
+
+using bench::Clock;
+using bench::Ms;
+
+std::string g_log = "/dev/null";  // where the games' standard error goes
+
+std::string LoadAverage() {
+  std::ifstream f("/proc/loadavg");
+  std::string one, five, fifteen;
+  f >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            int stdoutFd = -1) {
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, g_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// The environment of this program, with DISPLAY, XDG_DATA_HOME and the sound device set.
+std::vector<std::string> GameEnvironment(const std::string& display, const std::string& data) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 ||
+        v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0)
+      continue;
+    env.push_back(v);
+  }
+  env.push_back("DISPLAY=" + display);
+  env.push_back("XDG_DATA_HOME=" + data);
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  return env;
+}
+
+// The top-level window of that name that is shown, or 0.
+Window FindShown(Display* x, const char* name) {
+  Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(x, root, &root, &parent, &children, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* title = nullptr;
+    if (XFetchName(x, children[i], &title) && title) {
+      XWindowAttributes a;
+      if (std::strcmp(title, name) == 0 && XGetWindowAttributes(x, children[i], &a) &&
+          a.map_state == IsViewable)
+        found = children[i];
+      XFree(title);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The share of the rectangle's pixels within 15 % of the colour 0xRRGGBB.
+double Share(Display* x, int left, int top, int width, int height, unsigned colour) {
+  XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return 0;
+  const int want[3] = {static_cast<int>(colour >> 16 & 255), static_cast<int>(colour >> 8 & 255),
+                       static_cast<int>(colour & 255)};
+  int hits = 0;
+  for (int y = 0; y < height; ++y)
+    for (int xx = 0; xx < width; ++xx) {
+      const unsigned long p = XGetPixel(image, xx, y);
+      const int got[3] = {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
+                          static_cast<int>(p & 255)};
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(got[c] - want[c]) <= 38;
+      hits += near;
+    }
+  XDestroyImage(image);
+  return static_cast<double>(hits) / (width * height);
+}
+
+struct tround {
+  double toDialog = 0;  // process start to the dialog shown
+  double toMenu = 0;    // Start to the first menu frame
+};
+
+std::optional<tround> OneStart(Display* x, const std::string& display, const std::string& game,
+                               double dialogWait) {
+  char folder[] = "/tmp/bench_startmenu.XXXXXX";
+  if (!mkdtemp(folder)) return std::nullopt;
+  const Clock::time_point launched = Clock::now();
+  const pid_t pid =
+      Spawn({game}, GameEnvironment(display, folder), open("/dev/null", O_WRONLY | O_CLOEXEC));
+  std::optional<tround> result;
+  Window dialog = 0;
+  while (pid > 0 && !dialog && Clock::now() - launched < std::chrono::seconds(60)) {
+    dialog = FindShown(x, "Tarnwick - Setup");
+    if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (dialog) {
+    tround r;
+    r.toDialog = Ms(Clock::now() - launched);
+    std::this_thread::sleep_for(std::chrono::duration<double>(dialogWait));
+    int ox = 0, oy = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, dialog, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
+    const KeyCode key = XKeysymToKeycode(x, XK_a);
+    // The start button: left 160, top 320, 145 x 41 in the dialog's client area; it acts on
+    // the release.
+    XTestFakeMotionEvent(x, -1, ox + 232, oy + 340, 0);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XSync(x, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XSync(x, False);
+    const Clock::time_point start = Clock::now();
+    // Keys go to the window under the pointer: the game's, once it is there. The key is let
+    // go and pressed again every 20 ms, so that the game sees it held whenever it looks.
+    XTestFakeMotionEvent(x, -1, 512, 384, 0);
+    Clock::time_point pressed = start - std::chrono::seconds(1);
+    while (Clock::now() - start < std::chrono::seconds(60)) {
+      if (Clock::now() - pressed > std::chrono::milliseconds(20)) {
+        XTestFakeKeyEvent(x, key, False, 0);
+        XTestFakeKeyEvent(x, key, True, 0);
+        XFlush(x);
+        pressed = Clock::now();
+      }
+      if (Share(x, 30, 678, 280, 14, 0xF07000) > 0.01) {
+        r.toMenu = Ms(Clock::now() - start);
+        result = r;
+        break;
+      }
+      if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    XTestFakeKeyEvent(x, key, False, 0);
+    XSync(x, False);
+  }
+  Stop(pid);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return result;
+}
+
+// A private Xvfb of 1024 x 768 (the size the end-to-end tests drive); its display in *display.
+pid_t StartServer(std::string* display) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                           "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                          std::vector<std::string>(
+                              environ, environ + [] {
+                                int n = 0;
+                                while (environ[n]) ++n;
+                                return n;
+                              }()));
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
+    Stop(pid);
+    return -1;
+  }
+  *display = ":" + number;
+  return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> games;
+  int rounds = 7;
+  double dialogWait = 1.0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--rounds" && i + 1 < argc)
+      rounds = std::atoi(argv[++i]);
+    else if (a == "--dialog-wait" && i + 1 < argc)
+      dialogWait = std::atof(argv[++i]);
+    else if (a == "--log" && i + 1 < argc)
+      g_log = std::filesystem::absolute(argv[++i]).string();
+    else
+      games.push_back(std::filesystem::absolute(a).string());
+  }
+  if (games.empty() || games.size() > 2 || rounds < 1) {
+    std::printf(
+        "usage: bench_startmenu <game> [<baseline game>] [--rounds N] [--dialog-wait S] "
+        "[--log FILE]\n");
+    return 0;
+  }
+  // Windows of a game that has just ended can go between two requests about them.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  std::string display;
+  const pid_t server = StartServer(&display);
+  Display* x = server > 0 ? XOpenDisplay(display.c_str()) : nullptr;
+  for (int i = 0; i < 200 && server > 0 && !x; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    x = XOpenDisplay(display.c_str());
+  }
+  if (!x) {
+    std::printf("no Xvfb: nothing measured\n");
+    Stop(server);
+    return 0;
+  }
+  std::printf("start to menu: %d rounds, Start pressed %.2f s after the dialog shows\n", rounds,
+              dialogWait);
+  std::printf("load average before: %s\n", LoadAverage().c_str());
+  std::vector<std::vector<double>> menu(games.size()), dialog(games.size());
+  for (int r = 0; r < rounds; ++r) {
+    std::printf("round %d:", r + 1);
+    for (size_t k = 0; k < games.size(); ++k) {
+      // The two take turns at going first.
+      const size_t g = (k + static_cast<size_t>(r)) % games.size();
+      const std::optional<tround> t = OneStart(x, display, games[g], dialogWait);
+      if (t) {
+        menu[g].push_back(t->toMenu);
+        dialog[g].push_back(t->toDialog);
+        std::printf("  %s %.0f ms", g == 0 ? "game" : "baseline", t->toMenu);
+      } else {
+        std::printf("  %s (no menu)", g == 0 ? "game" : "baseline");
+      }
+      std::fflush(stdout);
+    }
+    std::printf("\n");
+  }
+  std::printf("load average after: %s\n", LoadAverage().c_str());
+  for (size_t g = 0; g < games.size(); ++g) {
+    if (menu[g].empty()) continue;
+    const auto [lo, hi] = std::minmax_element(menu[g].begin(), menu[g].end());
+    std::printf("%-8s Start to menu: median %.0f ms (%.0f-%.0f); process start to dialog %.0f ms\n",
+                g == 0 ? "game" : "baseline", bench::Median(menu[g]), *lo, *hi,
+                bench::Median(dialog[g]));
+  }
+  if (games.size() == 2 && !menu[0].empty() && !menu[1].empty())
+    std::printf("game / baseline: %.2f\n", bench::Median(menu[0]) / bench::Median(menu[1]));
+  XCloseDisplay(x);
+  Stop(server);
+  return 0;
+}
