@@ -16,6 +16,12 @@ const char* const MakerHomePage = HomePageFile;
 
 namespace {
 std::function<void()> StartGameHook;
+
+// The texture folder of the texture size the list holds: gfx2048\ for its second item,
+// else (the first item, or none) gfx1024\.
+const char* HeldTextureDir(TComboBox& texturesize) {
+  return texturesize.ItemIndex() == 1 ? "gfx2048\\" : "gfx1024\\";
+}
 }  // namespace
 
 void SetStartGameHook(std::function<void()> hook) { StartGameHook = std::move(hook); }
@@ -194,6 +200,9 @@ void TForm2::FormActivate() {
   MakeD3D();
   FillDepthList();
   ReleaseD3D();
+  // While the player looks at the dialog, the pictures of the start are decoded for the
+  // texture size it holds; Start lets them go for the other size.
+  PreloadStartPictures(HeldTextureDir(*texturesize));
 }
 
 void TForm2::comboChange() {
@@ -230,7 +239,7 @@ void TForm2::Button1Click() {
   ScreenWidth = static_cast<int32_t>(mode.Width);
   ScreenHeight = static_cast<int32_t>(mode.Height);
   ScreenFormat = mode.Format;
-  TextureDir = texturesize->ItemIndex() == 1 ? "gfx2048\\" : "gfx1024\\";
+  TextureDir = HeldTextureDir(*texturesize);
   DialogAdapter = a;
   DialogDisplay.Adapter = Adapter->Item(a);
   DialogDisplay.DepthFormat = depthFormat;
