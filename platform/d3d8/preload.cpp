@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_map>
 
@@ -171,7 +172,14 @@ class tpreloads {
       ++running_;
       lock.unlock();
       tfilestamp stamp;
-      tpicture picture = ReadAndDecode(job->Host, job->MaxSide, &stamp);
+      tpicture picture;
+      try {
+        picture = ReadAndDecode(job->Host, job->MaxSide, &stamp);
+      } catch (const std::bad_alloc&) {
+        // Left as missing: the texture reads the file itself, and runs out of memory where it
+        // would have.
+        picture = tpicture{};
+      }
       lock.lock();
       job->Picture = std::move(picture);
       job->FileStamp = stamp;
@@ -208,8 +216,8 @@ bool Unchanged(const std::string& host, const tfilestamp& stamp) {
 tpicture LoadPicture(const std::string& hostPath, int maxSide) {
   if (std::shared_ptr<tjob> job = Preloads().Take(hostPath)) {
     tpicture& p = job->Picture;
-    // A picture read while the file held something else, or refused at a smaller limit, is
-    // read again; a damaged one at a limit as large or larger is damaged at this one too.
+    // A file that could not be read, held something else then, or was refused at a smaller
+    // limit is read again; one damaged at a limit as large or larger is damaged at this one.
     const bool usable = p.Result != tpicture::Missing && Unchanged(hostPath, job->FileStamp) &&
                         (p.Result == tpicture::Decoded || job->MaxSide >= maxSide);
     if (usable) {
