@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -121,9 +122,13 @@ class tpreloads {
       jobs_[host] = job;
       queue_.push_back(job);
     }
-    // A few threads are enough: the game's pictures before its menu are seven.
+    // A few threads are enough: the game's pictures before its menu are seven. Without any
+    // (none could be started) each picture is decoded when it is asked for, as before.
     const size_t want = std::min<size_t>(queue_.size(), 4);
-    while (workers_.size() < want) workers_.emplace_back([this] { Work(); });
+    try {
+      while (workers_.size() < want) workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
     work_.notify_all();
   }
 
