@@ -4,6 +4,8 @@
 #include "engine/sharedvalues.h"
 #include "engine/storagepath.h"
 #include "flow/driver.h"
+#include "platform/d3d8/window.h"
+#include "platform/win32/application.h"
 #include "platform/win32/files.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/shellapi.h"
@@ -59,10 +61,19 @@ TForm2::TForm2() {
   TLabel(*this, "Texture size", 8, 272, true);
   TBevel(*this, 8, 120, 297, 2);
   OnActivate = [this] { FormActivate(); };
+  // While the player looks at the dialog, the device's first present is compiled for the mode
+  // it holds.
+  Application.OnIdle = [this] {
+    const int m = combo->ItemIndex();
+    if (m >= 0)
+      PrepareDeviceContext(modes[static_cast<size_t>(m)].Width,
+                           modes[static_cast<size_t>(m)].Height);
+  };
   RunEvent([this] { FormCreate(); });
 }
 
 TForm2::~TForm2() {
+  Application.OnIdle = nullptr;
   FormDestroy();
   ReleaseD3D();
 }

@@ -81,6 +81,42 @@ void Probe() {
   SDL_DestroyWindow(w);
 }
 
+// The GL context that the next device takes, made ahead on a hidden window of the device's GL
+// attributes (any window made with them can take it), with the present's copy of a frame
+// compiled in it for the frame sizes asked for.
+struct tpreparedcontext {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::vector<std::pair<bool, bool>> compiled;  // whether width and height are powers of two
+} g_prepared;
+
+bool PowerOfTwo(UINT n) { return n && !(n & (n - 1)); }
+
+// llvmpipe compiles the code of a drawing state at the first draw that uses it, once in each
+// context, and the state of a sampled texture includes whether its sides are powers of two.
+// The present copies the frame into the window scaled and filtered, or pixel for pixel when
+// the sizes agree; its first copy takes tens of milliseconds. One copy of each kind from a
+// small frame whose sides are powers of two where the game's are compiles both for the context.
+void CompilePresentCopies(bool wideIsPowerOfTwo, bool highIsPowerOfTwo) {
+  const GLsizei w = wideIsPowerOfTwo ? 8 : 6, h = highIsPowerOfTwo ? 8 : 6;
+  GLuint texture = 0, frame = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glGenFramebuffers(1, &frame);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w + 2, h + 2, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glFinish();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteFramebuffers(1, &frame);
+  glDeleteTextures(1, &texture);
+}
+
 bool IsColorFormat(D3DFORMAT f) { return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5; }
 
 // The modes offered: the display's own sizes in the game's range and the usual 4:3 sizes,
@@ -242,7 +278,15 @@ class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
     SDL_Window* window = SDL_CreateWindow(g_caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) return D3DERR_NOTAVAILABLE;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    // The context made ahead, when there is one, is current on this window from now on.
+    SDL_GLContext context = g_prepared.context;
+    if (context && SDL_GL_MakeCurrent(window, context) != 0) {
+      SDL_GL_DeleteContext(context);
+      context = nullptr;
+    }
+    if (g_prepared.window) SDL_DestroyWindow(g_prepared.window);
+    g_prepared = {};
+    if (!context) context = SDL_GL_CreateContext(window);
     if (!context) {
       SDL_DestroyWindow(window);
       return D3DERR_NOTAVAILABLE;
@@ -295,6 +339,30 @@ bool VideoInit() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   g_videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return g_videoOk;
+}
+
+void PrepareDeviceContext(UINT frameWidth, UINT frameHeight) {
+  if (d3d8::CurrentDevice() || !VideoInit()) return;
+  const std::pair<bool, bool> kind{PowerOfTwo(frameWidth), PowerOfTwo(frameHeight)};
+  if (std::find(g_prepared.compiled.begin(), g_prepared.compiled.end(), kind) !=
+      g_prepared.compiled.end())
+    return;
+  if (!g_prepared.context) {
+    SetGLAttributes();
+    g_prepared.window = SDL_CreateWindow("", 0, 0, 10, 10, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!g_prepared.window) return;
+    g_prepared.context = SDL_GL_CreateContext(g_prepared.window);
+    if (!g_prepared.context) {
+      SDL_DestroyWindow(g_prepared.window);
+      g_prepared.window = nullptr;
+      return;
+    }
+    KeepLibrariesLoaded();
+  }
+  // Another context (the adapter's probe) may have been current since.
+  if (SDL_GL_MakeCurrent(g_prepared.window, g_prepared.context) != 0) return;
+  CompilePresentCopies(kind.first, kind.second);
+  g_prepared.compiled.push_back(kind);
 }
 
 HWND GetDeviceWindow() { return g_window; }
