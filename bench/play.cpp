@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
       files++;
       tnode* tree = nullptr;
       try {
-        tree = LoadHeaderAndScrambled(e.path().string());
+        tree = LoadHeaderAndScrambled(e.path().string(), LevelFileCap);
       } catch (const std::exception&) {
       }
       LevelTree = tree;
@@ -172,10 +172,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%d level files, %d refused\n", files, refused);
     if (largest.empty()) return 0;
-    LevelTree = LoadHeaderAndScrambled(largest);
+    LevelTree = LoadHeaderAndScrambled(largest, LevelFileCap);
     TimeLoad(("largest: " + largest + " (" + std::to_string(largestSize) + " bytes)").c_str());
     tnode::FreeTree(LevelTree);
-    LevelTree = LoadHeaderAndScrambled(busiest);
+    LevelTree = LoadHeaderAndScrambled(busiest, LevelFileCap);
     TimeFrame(("busiest: " + busiest + " (" + std::to_string(busiestCount) +
                " driven cells and creatures)")
                   .c_str());

@@ -6,11 +6,7 @@
 //   bench_savedfiles [game folder]   (the game folder's lvl/ gives the built-in levels' figures)
 #include <malloc.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +23,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
 #include "platform/win32/msgbox.h"
+#include "tests/memorylimit.h"
 #include "world/players.h"
 
 namespace fs = std::filesystem;
@@ -41,46 +38,6 @@ void Write(const std::string& name, const std::string& bytes) {
 std::string ScrambledLine(std::string doc) {
   Scramble(doc);
   return doc + "\r\n";
-}
-
-// Peak resident set of a child running f, in MB, and its time in ms.
-struct Figure {
-  double peakMb, ms;
-  std::string outcome;
-};
-
-Figure InChild(const std::function<std::string()>& f) {
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    auto a = std::chrono::steady_clock::now();
-    std::string outcome = f();
-    double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
-    std::string msg = std::to_string(ms) + " " + outcome;
-    if (write(fds[1], msg.data(), msg.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string msg;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) msg.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  rusage use{};
-  wait4(pid, &status, 0, &use);
-  Figure fig{double(use.ru_maxrss) / 1024.0, 0, "child failed"};
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    size_t space = msg.find(' ');
-    fig.ms = std::stod(msg.substr(0, space));
-    fig.outcome = msg.substr(space + 1);
-  } else if (WIFSIGNALED(status)) {
-    fig.outcome = "killed by signal " + std::to_string(WTERMSIG(status));
-  }
-  return fig;
 }
 
 // The cheapest documents for the parser, filling size bytes of text.
@@ -149,7 +106,8 @@ std::string PlayerFile(int levels, size_t idLength) {
 }
 
 void PrintShape(const char* what, const std::string& path, bool header) {
-  tnode* root = header ? LoadHeaderAndScrambled(path) : LoadScrambled(path, PlayerFileCap);
+  tnode* root =
+      header ? LoadHeaderAndScrambled(path, LevelFileCap) : LoadScrambled(path, PlayerFileCap);
   size_t nodes = 0;
   int depth = 0;
   if (root) Shape(root, nodes, depth);
@@ -164,8 +122,10 @@ int main(int argc, char** argv) {
   Folder = mkdtemp(pattern.data());
   SetMessageBoxHook([](const MessageBoxRecord&) {});
   std::printf(
-      "parser limits: depth %d, elements %d; caps: players.dat %zu, others %zu, level %zu\n",
-      MaxParseDepth, MaxParseNodes, PlayerFileCap, DefaultReadCap, LevelFileCap);
+      "parser limits: depth %d, elements %d; caps: setup.xml %zu, players.dat %zu, "
+      "highscore.dat %zu, .tim %zu, level %zu (its header line %zu)\n",
+      MaxParseDepth, MaxParseNodes, SetupFileCap, PlayerFileCap, HighScoreFileCap, TimesFileCap,
+      LevelFileCap, LevelHeaderLineCap);
 
   std::printf("\nreal files\n");
   Write("full80.dat", PlayerFile(80, 23));
@@ -213,29 +173,32 @@ int main(int argc, char** argv) {
          LoadPlayers();
          return std::string(Players[1].Name == "PLAYER 1" ? "empty slots" : "slots filled");
        }},
-      {"highscore.dat", DefaultReadCap, true,
+      {"highscore.dat", HighScoreFileCap, true,
        [&] {
          StorageFolder = storage;
          LoadHighScores();
          return std::string("tables");
        }},
-      {"t.tim", DefaultReadCap, true,
+      {"t.tim", TimesFileCap, true,
        [&] {
          tlvl level;
          level.TimesFile = storage + "t.tim";
          LoadTimes(level);
          return std::string("rows");
        }},
-      {"setup.xml", DefaultReadCap, false,
+      {"setup.xml", SetupFileCap, false,
        [&] { return quiet([&] { LoadSetup(storage + "setup.xml"); }); }},
       {"u.dat", LevelFileCap, false,
-       [&] { return quiet([&] { tnode::FreeTree(LoadHeaderAndScrambled(storage + "u.dat")); }); }},
+       [&] {
+         return quiet(
+             [&] { tnode::FreeTree(LoadHeaderAndScrambled(storage + "u.dat", LevelFileCap)); });
+       }},
   };
 
   ResetPlayers();
   malloc_trim(0);
-  Figure base = InChild([] { return std::string("nothing"); });
-  std::printf("\npeak resident set per reading (a child reading nothing: %.1f MB)\n", base.peakMb);
+  const childrun base = RunInChild([] { return std::string("nothing"); });
+  std::printf("\npeak resident set per reading (a child reading nothing: %.1f MB)\n", base.PeakMb);
   std::printf("  %-14s %-36s %10s %9s  %s\n", "file", "input", "peak MB", "ms", "outcome");
   double worst = 0;
   for (const Reader& r : readers) {
@@ -257,11 +220,11 @@ int main(int argc, char** argv) {
           Write(r.file, doc + "\r\n");
       }
       malloc_trim(0);
-      Figure fig = InChild(r.read);
-      if (fig.peakMb > worst) worst = fig.peakMb;
-      std::string outcome = fig.outcome.substr(0, 70);
+      const childrun run = RunInChild(r.read);
+      if (run.PeakMb > worst) worst = run.PeakMb;
+      std::string outcome = run.Said.substr(0, 70);
       std::printf("  %-14s %-36s %10.1f %9.1f  %s\n", r.file,
-                  sparse ? "sparse 64 GB" : inputs[k].name.c_str(), fig.peakMb, fig.ms,
+                  sparse ? "sparse 64 GB" : inputs[k].name.c_str(), run.PeakMb, run.Ms,
                   outcome.c_str());
       fs::remove(path);
       fs::remove(path + ".damaged");
@@ -269,9 +232,9 @@ int main(int argc, char** argv) {
   }
   // The large real player file, for comparison.
   fs::copy_file(Folder + "/full10k.dat", storage + "players.dat");
-  Figure real = InChild(readers[0].read);
+  const childrun real = RunInChild(readers[0].read);
   std::printf("  %-14s %-36s %10.1f %9.1f  %s\n", "players.dat", "10 slots x 10,080 levels",
-              real.peakMb, real.ms, real.outcome.c_str());
+              real.PeakMb, real.Ms, real.Said.c_str());
   std::printf("\nworst peak %.1f MB (goal: at most 256 MB)\n", worst);
   fs::remove_all(Folder);
   return 0;

@@ -18,6 +18,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "engine/dgraphics.h"
 #include "engine/object3d.h"
 #include "engine/quillonsfx.h"
@@ -34,7 +35,6 @@
 #include "world/players.h"
 #include "world/unit1.h"
 #include "world/world.h"
-#include "bench/benchtools.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ tview Heaviest() {
     std::snprintf(name, sizeof name, "lvl/%02d.dat", i);
     tnode* tree = nullptr;
     try {
-      tree = LoadHeaderAndScrambled(name);
+      tree = LoadHeaderAndScrambled(name, LevelFileCap);
     } catch (const std::exception&) {
       continue;
     }
@@ -136,7 +136,7 @@ tview Heaviest() {
   }
   if (best.Level.empty()) return best;
   tnode::FreeTree(LevelTree);
-  LevelTree = LoadHeaderAndScrambled(best.Level);
+  LevelTree = LoadHeaderAndScrambled(best.Level, LevelFileCap);
   ClearWorld();
   LoadLevel();
   for (auto& column : World)

@@ -43,12 +43,11 @@ bool ReadLevelFile(const std::string& path, LevelData& level, std::string& reaso
                    std::string* headerTitle, std::string* headerId) {
   tnode* root = nullptr;
   try {
-    // The level list reads the title and Id from the plain first line only.
-    TTextReader f(path);
-    std::string line = f.ReadLine();
+    // The level list reads the title and Id from the plain first line only, as the game does.
+    const std::string line = ReadFirstLine(path, LevelHeaderLineCap);
     if (headerTitle) *headerTitle = Between(line, "<Na>", "</");
     if (headerId) *headerId = Between(line, "<Id>", "</");
-    root = LoadHeaderAndScrambled(path);
+    root = LoadHeaderAndScrambled(path, LevelFileCap);
     if (!root) throw std::runtime_error("the document does not parse");
     const tnode& lv = Child(root, "Lv", "");
     const tnode& hd = Child(&lv, "Hd", "Lv");
@@ -607,7 +606,87 @@ class Checker {
 }  // namespace
 
 CheckReport CheckLevel(const LevelData& level, bool armed, const CheckMoves& moves) {
-  return Checker(level, armed, moves).Run();
+  CheckReport r = Checker(level, armed, moves).Run();
+  for (std::string& f : LookFaults(level)) r.Faults.push_back(std::move(f));
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// The mechanics' looks.
+
+void ForCellsNear(int x, int z, const std::function<bool(int x, int z)>& visit) {
+  for (int c = 1; c < N; ++c) {
+    for (int i = x - c + 1; i <= x + c - 1; ++i) {
+      if (i < 0 || i >= N) continue;
+      if (z - c >= 0 && visit(i, z - c)) return;
+      if (z + c < N && visit(i, z + c)) return;
+    }
+    for (int j = z - c; j <= z + c; ++j) {
+      if (j < 0 || j >= N) continue;
+      if (x - c >= 0 && visit(x - c, j)) return;
+      if (x + c < N && visit(x + c, j)) return;
+    }
+  }
+}
+
+namespace {
+
+std::string Cell(int x, int z) { return "(" + std::to_string(x) + "," + std::to_string(z) + ")"; }
+
+// Each plate and crumbling floor on its own variant, every other floor cell off them.
+void MechanicVariants(const LevelData& level, std::vector<std::string>& faults) {
+  for (int x = 0; x < N; ++x)
+    for (int z = 0; z < N; ++z) {
+      const LevelCell& c = level.Cells[x][z];
+      const std::string at = Cell(x, z);
+      if (c.E == ElPlate && c.O != PlateVariant)
+        faults.push_back("a plate not on the plates' floor variant at " + at);
+      if (c.E == ElCrumble && c.O != CrumbleVariant)
+        faults.push_back("a crumbling floor not on the crumbling floors' variant at " + at);
+      const bool otherFloor = c.E == ElFloor || c.E == ElSpikes || c.E == ElHidden || c.E == ElPad;
+      if (otherFloor && c.O == PlateVariant)
+        faults.push_back("a floor that looks like a plate at " + at);
+      if (otherFloor && c.O == CrumbleVariant)
+        faults.push_back("a floor that looks like a crumbling floor at " + at);
+    }
+}
+
+// The cells that take the variant of the nearest floor-model cell. The floor under a trap or
+// a pillar takes it when the level is loaded. A door that sinks or a wall that is shot takes
+// it later: by then crumbling floors may have fallen and hidden walls risen (both drop out),
+// and opened doors, broken walls and made pads have joined (all plain), so such a cell is
+// safe only when a plain floor or spikes come before every plate and crumbling floor.
+void NearestFloorLooks(const LevelData& level, std::vector<std::string>& faults) {
+  for (int x = 0; x < N; ++x)
+    for (int z = 0; z < N; ++z) {
+      const int64_t e = level.Cells[x][z].E;
+      const bool later = e == ElDoor || e == ElBreakable;
+      const bool atLoad = e == ElPillar || (e >= ElPlateArrow && e <= ElTimedArrow);
+      if (!later && !atLoad) continue;
+      ForCellsNear(x, z, [&](int a, int b) {
+        const int64_t n = level.Cells[a][b].E;
+        if (n == ElPlate || n == ElCrumble) {
+          const std::string what =
+              e == ElDoor        ? "the door at " + Cell(x, z) + " would sink into"
+              : e == ElBreakable ? "the breakable wall at " + Cell(x, z) + " would break into"
+                                 : "the floor under the trap or pillar at " + Cell(x, z) + " takes";
+          faults.push_back(what + " the look of the " +
+                           (n == ElPlate ? "plate at " : "crumbling floor at ") + Cell(a, b));
+          return true;
+        }
+        if (n == ElFloor || n == ElSpikes) return true;
+        return n == ElHidden && atLoad;  // hidden walls are floor at load time, maybe not later
+      });
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> LookFaults(const LevelData& level) {
+  std::vector<std::string> faults;
+  MechanicVariants(level, faults);
+  NearestFloorLooks(level, faults);
+  return faults;
 }
 
 }  // namespace content

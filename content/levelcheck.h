@@ -4,6 +4,7 @@
 // run it again on the written files.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ enum : int64_t {
 // Model family sizes the variants must fit.
 constexpr int FloorVariants = 13, WallVariants = 12, PillarVariants = 5;
 
+// The floor variants of the mechanics, the same in every area: every pressure plate and
+// every crumbling floor carries its own, and no other cell does, so a player sees what he
+// has to plan around.
+constexpr int PlateVariant = 2, CrumbleVariant = 10;
+
 // A whole level: header values and the 50 by 50 cells, Cells[x][z] with z = 49 the top row
 // of the file.
 struct LevelData {
@@ -98,10 +104,21 @@ struct CheckMoves {
   bool Jumps = true, Teleports = true, Plates = true, Crossings = true, Crumbles = true;
 };
 
-// Proves level sound (values in range, channels paired, closed by walls) and solvable from
-// its start under conservative movement rules. armed says whether the player can own a gun
-// with rounds here (AreaCanArm).
+// Proves level sound (values in range, channels paired, closed by walls, the mechanics'
+// looks kept to them: LookFaults) and solvable from its start under conservative movement
+// rules. armed says whether the player can own a gun with rounds here (AreaCanArm).
 CheckReport CheckLevel(const LevelData& level, bool armed, const CheckMoves& moves = {});
+
+// Calls visit(x, z) on the cells round (x, z) in the order the game's FloorVariantNear tries
+// them (square rings of growing distance, each ring's top and bottom rows, then its columns),
+// inside the grid, until visit returns true.
+void ForCellsNear(int x, int z, const std::function<bool(int x, int z)>& visit);
+
+// The mechanics' looks: a plate or crumbling floor off its own variant, another floor cell
+// on one of theirs, and a cell that takes the variant of the nearest floor cell (a sunk door,
+// a broken wall, the floor under a trap or a pillar) where that would be a plate's or a
+// crumbling floor's. Each fault names the cell.
+std::vector<std::string> LookFaults(const LevelData& level);
 
 // Keeping the player in view. The camera at zoom 0 has its eye 9 above and 3 south of the
 // player, looking at the ground under him (the same slope 3 at every zoom). A walkable cell is

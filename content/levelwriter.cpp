@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -67,11 +69,11 @@ const AreaLook Areas[8] = {
      "1",
      "-0.5",
      "0.3",
-     85,
+     100,
      110,
      100,
      90,
-     55},
+     65},
     // 3 Quatzalcoatl's Treasury: jade and gold inlay, serpent statues; cool and bright.
     {5,
      6,
@@ -110,9 +112,10 @@ const AreaLook Areas[8] = {
      160,
      180,
      80},
-    // 5 Montalbo's Gold: terracotta and whitewash; hot yellow sun.
+    // 5 Montalbo's Gold: terracotta and pale limestone (whitewash's floor is the crumbling
+    // floor's now); hot yellow sun.
     {9,
-     10,
+     4,
      8,
      9,
      4,
@@ -123,31 +126,32 @@ const AreaLook Areas[8] = {
      140,
      "-0.5",
      "-1",
-     "-0.2",
+     "0.3",
      100,
      140,
      120,
      80,
      60},
-    // 6 Underworld: basalt with glowing seams; a low red key light.
+    // 6 Underworld: basalt with glowing seams and obsidian (grey stone's floor is the plates'
+    // now); a low red key light over a purple ambient.
     {11,
-     2,
+     12,
      10,
      0,
      3,
      {7, 6},
      {"Level10.ogg", "Level11.ogg"},
      255,
-     80,
-     60,
+     160,
+     115,
      "0.6",
      "-0.6",
      "0.5",
-     80,
-     60,
-     40,
+     110,
+     100,
      70,
-     40},
+     120,
+     70},
     // 7 Temple of Huitzilopochtl: obsidian and blood red; harsh and contrasty.
     {12,
      11,
@@ -163,10 +167,10 @@ const AreaLook Areas[8] = {
      "-0.7",
      "0.3",
      110,
-     60,
-     40,
-     40,
-     35},
+     100,
+     70,
+     70,
+     60},
     // 8 Heritage of the Kings: white limestone, gold and turquoise; bright and regal.
     {4,
      6,
@@ -272,6 +276,8 @@ void ApplyEntry(const std::string& entry, LevelCell& cell, bool& isStart, int x,
   const bool floorFamily = cell.E == ElFloor || cell.E == ElSpikes || cell.E == ElPlate ||
                            cell.E == ElHidden || cell.E == ElCrumble || cell.E == ElPad;
   if (floorFamily) cell.O = look.Floor;
+  if (cell.E == ElPlate) cell.O = PlateVariant;  // the mechanics look the same everywhere
+  if (cell.E == ElCrumble) cell.O = CrumbleVariant;
   if (wallFamily) cell.O = cell.E == ElWall ? look.Wall : look.WallAlt;
   if (pillar) cell.O = look.Pillar;
   static const std::map<std::string, int64_t> items = {
@@ -285,7 +291,7 @@ void ApplyEntry(const std::string& entry, LevelCell& cell, bool& isStart, int x,
   for (; i < w.size();) {
     const std::string& m = w[i++];
     if (m == "alt") {
-      if (floorFamily) cell.O = look.FloorAlt;
+      if (floorFamily && cell.E != ElPlate && cell.E != ElCrumble) cell.O = look.FloorAlt;
       if (wallFamily) cell.O = look.WallAlt;
     } else if (m == "variant") {
       cell.O = arg();
@@ -472,6 +478,97 @@ ViewSummary CheckAllViews(const std::vector<LevelData>& levels, const ModelBoxes
   return s;
 }
 
+levellight AreaLight(int area) {
+  const AreaLook& a = Areas[std::clamp(area, 0, 7)];
+  return {a.SunR,
+          a.SunG,
+          a.SunB,
+          std::strtod(a.SunX, nullptr),
+          std::strtod(a.SunY, nullptr),
+          std::strtod(a.SunZ, nullptr),
+          a.SunPercent,
+          a.AmbR,
+          a.AmbG,
+          a.AmbB,
+          a.AmbPercent};
+}
+
+AreaVariants AreaLookVariants(int area) {
+  const AreaLook& a = Areas[std::clamp(area, 0, 7)];
+  return {a.Floor, a.FloorAlt, a.Wall, a.WallAlt, a.Pillar};
+}
+
+LookSummary CheckAllLooks(const std::vector<LevelData>& levels) {
+  LookSummary s;
+  for (size_t area = 0; area * 10 < levels.size(); ++area) {
+    const levellight light = AreaLight(int(area));
+    std::map<int, drawnlook> floors;
+    auto floor = [&](int v) {
+      auto it = floors.find(v);
+      if (it == floors.end()) it = floors.emplace(v, DrawnFloorTop(v, light)).first;
+      return it->second;
+    };
+    double least[2] = {1e9, 1e9};  // plates, crumbling floors
+    std::set<int> walls;           // the wall variants its levels use
+    for (size_t n = area * 10; n < std::min(levels.size(), area * 10 + 10); ++n) {
+      const LevelData& level = levels[n];
+      for (int x = 0; x < 50; ++x)
+        for (int z = 0; z < 50; ++z) {
+          const LevelCell& c = level.Cells[x][z];
+          if (c.E == ElWall || c.E == ElDoor || c.E == ElBreakable) walls.insert(int(c.O));
+          if (c.E != ElPlate && c.E != ElCrumble) continue;
+          int fx = -1, fz = -1;
+          ForCellsNear(x, z, [&](int a, int b) {
+            if (level.Cells[a][b].E != ElFloor) return false;
+            fx = a;
+            fz = b;
+            return true;
+          });
+          if (fx < 0) continue;
+          const double d = DeltaE(floor(int(c.O)), floor(int(level.Cells[fx][fz].O)));
+          const int k = c.E == ElPlate ? 0 : 1;
+          least[k] = std::min(least[k], d);
+          if (d < MinMechanicDeltaE) {
+            char b[200];
+            std::snprintf(b, sizeof b,
+                          "level %s: the %s at (%d,%d) differs from the floor at (%d,%d) by only "
+                          "%.1f (delta E)",
+                          Digits2(int(n) + 1).c_str(), k ? "crumbling floor" : "plate", x, z, fx,
+                          fz, d);
+            s.Faults.push_back(b);
+          }
+        }
+    }
+    const drawnlook empty = DrawnEmptyCell(light);
+    double leastContrast = 1e9;
+    int darkest = -1;
+    for (int v : walls) {
+      const double c = ContrastRatio(DrawnWallTopAndSides(v, light).Luminance, empty.Luminance);
+      if (c < leastContrast) leastContrast = c, darkest = v;
+    }
+    const std::string name = area < AreaNames.size() ? AreaNames[area] : "Area";
+    if (leastContrast < MinWallContrast) {
+      char b[160];
+      std::snprintf(b, sizeof b, "%s: wall variant %d stands against the void at only %.2f : 1",
+                    name.c_str(), darkest, leastContrast);
+      s.Faults.push_back(b);
+    }
+    auto figure = [](double v) {
+      char b[16];
+      std::snprintf(b, sizeof b, "%.1f", v);
+      return v > 1e8 ? std::string("none") : std::string(b);
+    };
+    char b[240];
+    std::snprintf(b, sizeof b,
+                  "%s: plates differ from their floor by %s, crumbling floors by %s (least delta "
+                  "E); walls stand against the void at %.2f : 1 (least, wall variant %d)",
+                  name.c_str(), figure(least[0]).c_str(), figure(least[1]).c_str(), leastContrast,
+                  darkest);
+    s.Lines.push_back(b);
+  }
+  return s;
+}
+
 void GenerateLevels(const std::string& gameDir) {
   std::vector<LevelData> levels;
   std::vector<CheckReport> reports = CheckAllDescriptions(&levels);
@@ -483,9 +580,12 @@ void GenerateLevels(const std::string& gameDir) {
     }
   const ViewSummary view = CheckAllViews(levels, BuiltModelBoxes());
   for (auto& l : view.Lines) std::printf("  %s\n", l.c_str());
-  for (size_t i = 0; i < view.Faults.size() && i < 40; ++i) faults += "\n  " + view.Faults[i];
-  if (view.Faults.size() > 40)
-    faults += "\n  and " + std::to_string(view.Faults.size() - 40) + " more";
+  const LookSummary looks = CheckAllLooks(levels);
+  for (auto& l : looks.Lines) std::printf("  %s\n", l.c_str());
+  std::vector<std::string> more = view.Faults;
+  more.insert(more.end(), looks.Faults.begin(), looks.Faults.end());
+  for (size_t i = 0; i < more.size() && i < 40; ++i) faults += "\n  " + more[i];
+  if (more.size() > 40) faults += "\n  and " + std::to_string(more.size() - 40) + " more";
   if (!faults.empty()) throw std::runtime_error("levels failed the checker:" + faults);
   std::filesystem::create_directories(gameDir + "/lvl");
   for (int n = 1; n <= LevelCount; ++n)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "levelcheck.h"
+#include "models/look.h"
 
 namespace content {
 
@@ -33,6 +34,25 @@ struct ViewSummary {
   int Walkable = 0, Hidden = 0;
 };
 ViewSummary CheckAllViews(const std::vector<LevelData>& levels, const ModelBoxes& boxes);
+
+// The lights the writer gives the levels of an area (0-based), and the variants its levels
+// are built of.
+levellight AreaLight(int area);
+struct AreaVariants {
+  int Floor, FloorAlt, Wall, WallAlt, Pillar;
+};
+AreaVariants AreaLookVariants(int area);
+
+// How the mechanics and the walls read from the camera in the 80 levels (models/look.h), each
+// level under its own lights: a line per area with the smallest difference (CIE76) between a
+// plate or a crumbling floor and the plain floor nearest to it, and the smallest contrast of
+// a wall against the void (an unseen cell; the black around the level is darker still), and
+// the faults where a figure falls below its floor.
+constexpr double MinMechanicDeltaE = 15, MinWallContrast = 3;
+struct LookSummary {
+  std::vector<std::string> Lines, Faults;
+};
+LookSummary CheckAllLooks(const std::vector<LevelData>& levels);
 
 // Parses all 80 descriptions and checks each; the reports in level order.
 std::vector<CheckReport> CheckAllDescriptions(std::vector<LevelData>* levels = nullptr);

@@ -18,8 +18,9 @@ extern int32_t KeyLeft, KeyRight, KeyUp, KeyDown, KeyJump, KeyFire, KeyChange, K
 // Pad bindings (DefaultPads at start). PadLeft/PadRight also lower and
 // raise a value on the setup screen, PadUp/PadDown move in every menu.
 extern int32_t PadLeft, PadRight, PadUp, PadDown, PadJump, PadFire, PadChange, PadGuide;
-// Pad sensitivity in percent as read from the settings file (default 70); handed once to the
-// input object, whose own value is the one that runs and gets stored.
+// Pad sensitivity in percent as read from the settings file (default 70); handed to the input
+// object when it is made, whose own value is the one that runs and gets stored, and back here
+// when that object is released.
 extern int32_t PadSensitivity;
 // Volumes in percent 0..100 (default 100): songs play at MusicVolume / 100, effects at
 // EffectVolume / 100.

@@ -129,7 +129,7 @@ tnode* ParseWithin(const char*& refusal) {
 tnode* ParseFile(const std::string& filename) {
   const char* refusal = nullptr;
   tnode* root = ParseWithin(refusal);
-  if (refusal) throw EInOutError("Cannot read " + filename + ": " + refusal, EFBIG);
+  if (refusal) throw EInOutError("Cannot read " + ResolvePath(filename) + ": " + refusal, EFBIG);
   return root;
 }
 }  // namespace
@@ -193,11 +193,21 @@ void SaveTag(std::string& out, const char* name, const std::string& text) {
   out += '>';
 }
 
-void SaveScrambled(const std::string& filename, const std::string& text) {
+namespace {
+std::string ScrambledLine(const std::string& text) {
   std::string line = text;
   Scramble(line);
   line += "\r\n";
-  WriteFileAtomic(filename, line);
+  return line;
+}
+}  // namespace
+
+void SaveScrambled(const std::string& filename, const std::string& text) {
+  WriteFileAtomic(filename, ScrambledLine(text));
+}
+
+void SaveScrambledToHostPath(const std::string& hostPath, const std::string& text) {
+  WriteHostFileAtomic(hostPath, ScrambledLine(text));
 }
 
 void Scramble(std::string& s) {

@@ -2,11 +2,10 @@
 // The tag-tree documents that every saved and level file holds, their three file forms
 // (plain; one scrambled line; a plain header line and a scrambled line), and the small string
 // operations their readers share.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/win32/files.h"
 
 // One element of a document. A node owns its children; the root of a parsed document is
 // named "Root" and has no parent.
@@ -48,25 +47,42 @@ extern std::string ParseBuffer;
 // hundred bytes and more for as little as three bytes of text.
 constexpr int32_t MaxParseDepth = 256;
 constexpr int32_t MaxParseNodes = 500000;
-// The most a level file is read to (the largest built-in one is about 165 KB).
+
+// The most each file is read to, by file and form: far above any real one, so that a damaged
+// or hostile file is refused before memory is spent on it. Every reader of a file passes its
+// cap; the game and the data generator's level checker read with the same ones.
+// Plain:
+constexpr size_t SetupFileCap = size_t(1) << 20;  // setup.xml: about 400 bytes
+// One scrambled line:
+constexpr size_t HighScoreFileCap = size_t(1) << 20;  // highscore.dat: about 1.5 KB
+constexpr size_t TimesFileCap = size_t(1) << 20;      // <Id>.tim: about 250 bytes
+// players.dat: a full file with every built-in level passed in every slot is about 33 KB, and
+// even ten thousand user levels passed in all ten slots stay below 8 MB.
+constexpr size_t PlayerFileCap = size_t(16) << 20;
+// A plain header line and a scrambled line: level files, built-in and user levels alike (the
+// largest built-in one is about 165 KB), and their header line alone, which the level list
+// reads for the title and the Id (some 60 bytes).
 constexpr size_t LevelFileCap = size_t(4) << 20;
+constexpr size_t LevelHeaderLineCap = size_t(64) << 10;
 
 // Parses ParseBuffer. Returns the root of a new tree (the caller frees it), or nullptr when
 // the text is not a well-formed document or would build more than MaxParseNodes elements or
 // nest them deeper than MaxParseDepth (whatever was built is freed). Never throws.
 tnode* Parse();
 // Every line of the file joined without breaks, parsed. Throws EInOutError naming the file when
-// it cannot be read, holds more than maxBytes, or its document is beyond the parser's limits;
-// nullptr when it does not parse.
-tnode* LoadPlain(const std::string& filename, size_t maxBytes = DefaultReadCap);
+// it cannot be read, holds more than maxBytes (its file's cap, above), or its document is beyond
+// the parser's limits; nullptr when it does not parse.
+tnode* LoadPlain(const std::string& filename, size_t maxBytes);
 // The first line of the file, unscrambled and parsed. Errors as LoadPlain.
-tnode* LoadScrambled(const std::string& filename, size_t maxBytes = DefaultReadCap);
+tnode* LoadScrambled(const std::string& filename, size_t maxBytes);
 // The first line as it stands followed by the unscrambled second line, parsed; later lines
 // are not read. Errors as LoadPlain.
-tnode* LoadHeaderAndScrambled(const std::string& filename, size_t maxBytes = LevelFileCap);
+tnode* LoadHeaderAndScrambled(const std::string& filename, size_t maxBytes);
 // Replaces the file atomically with text scrambled, then CR LF; the old file survives any
 // failure, which throws EInOutError. text itself is not changed.
 void SaveScrambled(const std::string& filename, const std::string& text);
+// SaveScrambled to a host path that names the file exactly (WriteHostFileAtomic).
+void SaveScrambledToHostPath(const std::string& hostPath, const std::string& text);
 // s with every byte dropped that cannot stand between two tags of a scrambled line: "<" (it
 // would end the text; a ">" is read as part of it) and bytes outside 32..126 (a control or
 // high byte can scramble into a line break).

@@ -11,6 +11,7 @@
 #include "flow/highscores.h"
 #include "flow/levels.h"
 #include "flow/mainmenu.h"
+#include "flow/savetext.h"
 #include "flow/screen.h"
 #include "platform/win32/application.h"
 #include "platform/win32/files.h"
@@ -56,6 +57,9 @@ void TForm1::WaitPicture() {
 void ReleaseEngine() {
   TForm1& f = *Form1;
   if (f.Input) {
+    // The setup screen sets the running sensitivity on the input object: it outlives the
+    // object, so a later start after an error hands it to the next one.
+    PadSensitivity = f.Input->GetSensitivity();
     f.Input->Release();
     delete f.Input;
     f.Input = nullptr;
@@ -89,18 +93,21 @@ void ReleaseEngine() {
 void QuitGame() {
   // Each file is written even when an earlier one failed, so one full disk or locked file does
   // not lose the others; what failed is told once everything is released.
+  // Whatever a save throws, std::exception or not, stops only that save.
   std::vector<std::string> failed;
-  auto attempt = [&failed](auto&& save) {
+  auto attempt = [&failed](const std::string& file, auto&& save) {
     try {
       save();
-    } catch (const std::exception& e) {
-      failed.push_back(e.what());
+    } catch (...) {
+      failed.push_back(SaveFailureText(file));
     }
   };
-  attempt([] { SaveHighScores(); });
-  attempt([] { SavePlayers(); });
-  for (std::string& text : SaveTimes(StorageFolder + "lvl\\")) failed.push_back(std::move(text));
-  attempt([] {
+  attempt(StorageFolder + "highscore.dat", [] { SaveHighScores(); });
+  attempt(StorageFolder + "players.dat", [] { SavePlayers(); });
+  attempt(StorageFolder + "lvl\\", [&failed] {
+    for (std::string& text : SaveTimes(StorageFolder + "lvl\\")) failed.push_back(std::move(text));
+  });
+  attempt(StorageFolder + "setup.xml", [] {
     const int32_t sensitivity = Form1->Input ? Form1->Input->GetSensitivity() : PadSensitivity;
     SaveSetup(StorageFolder + "setup.xml", DialogDisplay, sensitivity);
   });

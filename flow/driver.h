@@ -37,5 +37,6 @@ void PreloadStartPictures(const std::string& textureDir);
 // names each of them and why, once the objects are released.
 void QuitGame();
 // Releases and frees the game form's engine objects that exist (input, graphics, sprites,
-// audio, timer) and shows the cursor again when it was hidden. The application goes on.
+// audio, timer) and shows the cursor again when it was hidden; PadSensitivity takes the input
+// object's sensitivity first. The application goes on.
 void ReleaseEngine();

@@ -106,7 +106,7 @@ void LoadHighScores() {
   tnode* root = nullptr;
   bool whole = false;
   try {
-    root = LoadScrambled(path);
+    root = LoadScrambled(path, HighScoreFileCap);
     if (root) {
       const tnode* top = NeedChild(root, "Top");
       ReadTable(top, "Score", ScoreTable);

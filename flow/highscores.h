@@ -34,10 +34,11 @@ int32_t EnterTopTen(ttopten& table, int32_t value);
 // Writes rows 1..10 of both tables to StorageFolder + "highscore.dat", replacing the old file
 // atomically. Throws EInOutError when it cannot be written (the old file then survives). When
 // the last LoadHighScores found a file it could not read whole, that file is first set aside as
-// highscore.dat.damaged (SetAsideDamaged).
+// highscore.dat.damaged (SetAsideDamaged); when it cannot be, it is left as it was, not
+// written over, and EInOutError is thrown.
 void SaveHighScores();
 // Reads StorageFolder + "highscore.dat" into rows 1..10 of both tables when it exists; stops
 // silently at the first missing element or bad number, keeping the rows read so far (score
-// list first, then money list). A file over the file layer's read cap or beyond the parser's
-// limits is read as one that does not parse. Never throws.
+// list first, then money list). A file over HighScoreFileCap or beyond the parser's limits is read
+// as one that does not parse. Never throws.
 void LoadHighScores();

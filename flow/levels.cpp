@@ -13,6 +13,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
 #include "platform/win32/folderindex.h"
+#include "platform/win32/sysutils.h"
 
 std::vector<tlvl> LevelList;
 int32_t CurrentLevel = 0;
@@ -23,28 +24,7 @@ constexpr size_t MaxIdLength = 64;
 
 const tscore EmptyTime{"NORESULT", "", -1};
 
-// The most of a level file's first line that is read: a title and an Id need a few bytes.
-constexpr size_t HeaderLineCap = 64 * 1024;
-
-std::string HeaderLine(const std::string& path) { return ReadFirstLine(path, HeaderLineCap); }
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
-std::string FileName(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// A times file as the folder that holds it (logical, up to its last separator) and its name.
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) return {"", path};
-  return {path.substr(0, cut + 1), path.substr(cut + 1)};
-}
+std::string HeaderLine(const std::string& path) { return ReadFirstLine(path, LevelHeaderLineCap); }
 
 // The folders of the times files, each listed once for as long as the listing lasts.
 class tfolders {
@@ -64,7 +44,7 @@ class tfolders {
 struct tlisting {
   tlisting() {
     for (size_t i = size_t(OfficialLevelCount); i < LevelList.size(); ++i)
-      UserIds.emplace(Lower(LevelList[i].Id), i);
+      UserIds.emplace(LowerCase(LevelList[i].Id), i);
   }
   std::unordered_map<std::string, size_t> UserIds;
   tfolders Folders;
@@ -85,7 +65,7 @@ void ReadTimes(tlvl& level, const std::string& path) {
   tnode* root = nullptr;
   int rows = 0;
   try {
-    root = LoadScrambled(path);
+    root = LoadScrambled(path, TimesFileCap);
     if (root) {
       const tnode* list = NeedChild(root, "Level");
       for (int k = 1; k <= LevelTimeRows; ++k) {
@@ -131,19 +111,19 @@ bool AddLevelTo(tlisting& listing, const std::string& path, const std::string& t
   } else {
     // User levels come from outside: their Id names a file and enters the player file.
     std::string why = UserLevelIdFault(level.Id);
-    key = Lower(level.Id);
+    key = LowerCase(level.Id);
     auto taken = listing.UserIds.find(key);
     if (why.empty() && taken != listing.UserIds.end())
       why = "its Id \"" + level.Id + "\" equals \"" + LevelList[taken->second].Id + "\" of " +
-            FileName(LevelList[taken->second].Path) + " ignoring letter case";
+            ExtractFileName(LevelList[taken->second].Path) + " ignoring letter case";
     if (!why.empty()) {
       Refuse(path, why);
       return false;
     }
   }
   level.TimesFile = timesFolder + level.Id + ".tim";
-  const auto [folder, name] = SplitPath(level.TimesFile);
-  const TFolderIndex& times = listing.Folders.Of(folder);
+  const std::string name = ExtractFileName(level.TimesFile);
+  const TFolderIndex& times = listing.Folders.Of(ExtractFilePath(level.TimesFile));
   std::string found = times.Contains(name) ? times.HostPath(name) : std::string();
   if (!found.empty() && !FileExists(found)) found.clear();
   ReadTimes(level, found);
@@ -203,26 +183,27 @@ std::string TimesDocument(const tlvl& level) {
 std::vector<std::string> SaveTimes(const std::string& folder) {
   std::vector<std::string> failures;
   if (!ForceDirectories(folder)) return failures;
-  // Listed now, not when the list was built: a file removed meanwhile is written again.
+  // Listed now, not when the list was built: a file removed meanwhile is written again. The
+  // index gives each file's exact host path, so writing it lists no folder.
   tfolders folders;
   for (tlvl& level : LevelList) {
-    const auto [where, name] = SplitPath(level.TimesFile);
-    TFolderIndex& index = folders.Of(where);
+    const std::string name = ExtractFileName(level.TimesFile);
+    TFolderIndex& index = folders.Of(ExtractFilePath(level.TimesFile));
     const std::string document = TimesDocument(level);
     if (!level.TimesDamaged && !level.TimesRead.empty() && document == level.TimesRead &&
         index.Contains(name))
       continue;
     const std::string path = index.HostPath(name);
     try {
-      if (level.TimesDamaged) {
-        level.TimesDamaged = false;
-        if (index.Contains(name)) SetAsideDamaged(path);
-      }
-      SaveScrambled(path, document);
-      index.Add(FileName(path));
+      // A damaged file that cannot be kept aside is not written over either: its rows may
+      // still be read by hand, and the next quit tries again.
+      if (level.TimesDamaged && index.Contains(name)) SetAsideDamaged(path);
+      level.TimesDamaged = false;
+      SaveScrambledToHostPath(path, document);
+      index.Add(ExtractFileName(path));
       level.TimesRead = document;
-    } catch (const EInOutError& e) {
-      failures.push_back(e.what());
+    } catch (...) {
+      failures.push_back(SaveFailureText(path));
     }
   }
   return failures;

@@ -66,6 +66,7 @@ std::string TimesDocument(const tlvl& level);
 // every level in list order, each replaced atomically and on its own: a file that cannot be
 // written stops no other. A file read whole whose rows have not changed since is left as it
 // is (writing it would give the same rows); one that existed but could not be read whole is
-// set aside before it is written over. Returns one text per file that could not be written,
-// naming it and why. A folder that cannot be made writes nothing and reports nothing.
+// set aside before it is written over, or, when it cannot be set aside, left as it was and
+// reported. Returns one text per file that could not be written, naming it and why, whatever
+// its save threw. A folder that cannot be made writes nothing and reports nothing.
 std::vector<std::string> SaveTimes(const std::string& folder);

@@ -15,20 +15,20 @@
 const std::array<std::string, 5> MainMenuItems = {"Play", "High Scores", "Credits", "Setup",
                                                   "Quit"};
 
-// The lines under the headings say what made each thing; each ends left of the menu panel
-// down to a 640-pixel display.
+// The lines under the headings say what made each thing, as a game's credits do; each ends
+// left of the menu panel down to a 640-pixel display.
 const std::array<std::string, 12> CreditsLines = {"Programming, Gfx, Sound Effects",
-                                                  "    Own generator: pictures, models, effects",
+                                                  "    Painted with cairo, effects synthesised",
                                                   "",
                                                   "Music",
-                                                  "    Own generator: sequencer and synth",
+                                                  "    Composed and played on our own synth",
                                                   "",
                                                   "Levels",
-                                                  "    Text plans, written out by the generator",
-                                                  "    All proven solvable by the level checker",
+                                                  "    Eighty levels across eight lands",
+                                                  "    Every one proven solvable by machine",
                                                   "",
                                                   "Audiere Sound System",
-                                                  "    Here: SDL2, libvorbis and our own mixer"};
+                                                  "    SDL2, libvorbis and our own mixer"};
 
 int32_t MenuOption = 0;
 

@@ -17,7 +17,7 @@ namespace {
 tnode* LoadPlayableLevel(const std::string& path, std::string& why) {
   tnode* tree = nullptr;
   try {
-    tree = LoadHeaderAndScrambled(path);
+    tree = LoadHeaderAndScrambled(path, LevelFileCap);
   } catch (const EInOutError& e) {
     why = e.what();
     return nullptr;

@@ -114,7 +114,7 @@ void SaveSetup(const std::string& fileName, const tsetupdisplay& display, int32_
 
 void LoadSetup(const std::string& fileName) {
   if (!FileExists(fileName)) return;
-  tnode* tree = LoadPlain(fileName);
+  tnode* tree = LoadPlain(fileName, SetupFileCap);
   bool damaged = false;
   try {
     if (!tree) throw EMissingElement{};

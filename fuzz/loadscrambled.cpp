@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = FuzzFile("loadscrambled.dat", data, size);
   try {
-    tnode::FreeTree(LoadScrambled(path));
+    tnode::FreeTree(LoadScrambled(path, PlayerFileCap));
   } catch (const EInOutError& e) {
     // Only a document past the parser's limits is refused, and the refusal names the file.
     if (std::string(e.what()).find(path) == std::string::npos) abort();

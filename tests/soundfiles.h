@@ -71,8 +71,9 @@ inline std::vector<float> Sine(double hz, int rate, int channels, size_t frames,
 class GameFolder {
  public:
   GameFolder() {
-    char tmpl[] = "/tmp/tarnwick-sound-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tarnwick-sound-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
     std::filesystem::create_directory(root_ / "snd");
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(root_);

@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
 
   tnode* tree = nullptr;
   try {
-    tree = LoadHeaderAndScrambled(levelFile);
+    tree = LoadHeaderAndScrambled(levelFile, LevelFileCap);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "playlevel: %s: %s\n", levelFile.c_str(), e.what());
     return 1;

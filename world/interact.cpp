@@ -128,6 +128,7 @@ void CellStep(int32_t cx, int32_t cz) {
             ShootArrows(x, z);
             break;
           case 12:
+            c.FloorVariant = c.Variant;  // the floor drawn over it while it rises
             c.Model = ModelWall;
             c.Variant = FloorVariantNear(x, z, ModelWall);
             c.Link = 0;

@@ -1,7 +1,6 @@
 #pragma once
 // The ten player slots, the value shared by all of them, and the player file players.dat.
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,16 +37,14 @@ extern int32_t HighestLevelPassed;
 void NewPlayer(int n);
 // Makes all ten slots empty ("PLAYER 1".."PLAYER 10", Lives 0). HighestLevelPassed is kept.
 void ResetPlayers();
-// The most players.dat is read to: a full file with every built-in level passed in every slot
-// is about 33 KB, and even ten thousand user levels passed in all ten slots stay below 8 MB.
-constexpr size_t PlayerFileCap = size_t(16) << 20;
-
 // Fills HighestLevelPassed and the slots from StorageFolder + "players.dat" when it exists
 // and parses; stops silently at the first fault, keeping what was read. A file larger than
-// PlayerFileCap or beyond the parser's limits is read as one that does not parse. Never throws.
+// PlayerFileCap (engine/xmlparser.h) or beyond the parser's limits is read as one that does not
+// parse. Never throws.
 void LoadPlayers();
 // Writes HighestLevelPassed and the ten slots to StorageFolder + "players.dat", replacing
 // the old file atomically. Throws EInOutError when the file cannot be written. When the last
 // LoadPlayers found a file it could not read whole, that file is first set aside as
-// players.dat.damaged (SetAsideDamaged), so the progress past its damage is not lost.
+// players.dat.damaged (SetAsideDamaged), so the progress past its damage is not lost; when it
+// cannot be set aside, it is left as it was, not written over, and EInOutError is thrown.
 void SavePlayers();

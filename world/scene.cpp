@@ -201,6 +201,11 @@ void TForm1::DrawCell(int32_t x, int32_t z, uint16_t frame) {
   DrawModel(c.Model + c.Variant, fx, c.Height, fz, 0, 0, 0, 1.0f);
   if (c.Model == ModelArrowTrap || c.Model == ModelPillar || c.Model == ModelRockTrap)
     DrawModel(FloorModel + c.FloorVariant, fx, c.Height, fz, 0, 0, 0, 1.0f);
+  // A door sinking or a hidden wall rising moves 2.0, further than its block is high: the
+  // floor it opens onto (or rises from) stays at height 0 over it, so no pit opens.
+  if ((c.Kind == 1 || c.Kind == 2) && c.Height < 0)
+    DrawModel(FloorModel + (c.Kind == 1 ? FloorVariantNear(x, z, FloorModel) : c.FloorVariant), fx,
+              0, fz, 0, 0, 0, 1.0f);
 }
 
 void TForm1::DrawLevel(int32_t seen, uint16_t frame) {

@@ -19,7 +19,7 @@ struct tcell {
   int32_t Item = 0;          // item lying on the cell; 0 none
   int32_t Period = 0;        // frames between two shots of a timed trap
   int32_t Variant = 0;       // drawn model is Model + Variant
-  int32_t FloorVariant = 0;  // floor drawn under a trap or pillar
+  int32_t FloorVariant = 0;  // floor drawn under a trap or pillar, and over a rising wall
   int32_t Occupant = 0;      // 0 free, 1 a creature, 2 a ghost, 99 + d a stone rolling in d
 };
 

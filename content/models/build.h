@@ -38,6 +38,8 @@ std::vector<builtmodel> BuildAllModels();
 // The bounding box of every built model in its own space, by file name, from the same cached
 // build the atlas painter writes.
 ModelBoxes BuiltModelBoxes();
+// One built model by file name, from that cached build (throws when there is none).
+builtmodel BuiltModel(const std::string& file);
 // Reserves and paints every material in the atlas and writes every model into setDir.
 void WriteModels(textureatlas& atlas, const std::string& setDir);
 

@@ -358,6 +358,14 @@ ModelBoxes BuiltModelBoxes() {
   return boxes;
 }
 
+builtmodel BuiltModel(const std::string& file) {
+  std::lock_guard<std::mutex> l(cacheLock);
+  if (cache.empty()) cache = BuildAllModels();
+  for (const builtmodel& b : cache)
+    if (b.File == file) return b;
+  throw std::runtime_error("models: no model " + file);
+}
+
 void WriteModels(textureatlas& atlas, const std::string& setDir) {
   std::vector<builtmodel> all;
   {

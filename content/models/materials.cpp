@@ -58,6 +58,10 @@ struct stonestyle {
   rgb SeamC = Hex(0xFF3A10);
   double Cracks = 0;
   double Snow = 0;
+  // Walls: the bevels round the top and the faces' top lips are mixed toward this lighter
+  // tone, so every wall's outline stands out from the black around the level.
+  rgb Rim = Hex(0xFFFFFF);
+  double RimMix = 0;
 };
 
 // Flagstones (cellular) on a floor face; a bevel at the cell's border so the grid reads.
@@ -148,7 +152,7 @@ rgba Courses(double u, double v, uint32_t seed, const stonestyle& s, int rows, d
   // Baked shade over the last 0.2 units where the wall meets the floor, and a light top lip.
   const double floorUnits = (1 - v) * height;
   if (floorUnits < 0.2) c = Shade(c, 1 - (0.2 - floorUnits) * 1.75);
-  if (v * height < 0.04) c = Shade(c, 1.2);
+  if (v * height < 0.06) c = Mix(Shade(c, 1.2), s.Rim, s.RimMix);
   return Opaque(c);
 }
 
@@ -161,9 +165,9 @@ rgba Capstone(double u, double v, uint32_t seed, const stonestyle& s) {
   rgb c{f.R, f.G, f.B};
   double b = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
   if (b < WallBevel - 0.02)
-    c = Shade(c, 0.88 + b);
+    c = Mix(Shade(c, 0.95 + b), s.Rim, s.RimMix);
   else if (b < WallBevel + 0.01)
-    c = Shade(c, 1.22);
+    c = Mix(Shade(c, 1.25), s.Rim, std::min(1.0, s.RimMix + 0.25));
   return Opaque(c);
 }
 
@@ -182,6 +186,54 @@ rgba Mosaic(double u, double v, uint32_t seed, const std::vector<rgb>& pal, int 
   if (fx < 0.08 || fy < 0.08) return Opaque(grout);
   rgb c = pal[size_t(Hash01(seed, j * n + i) * pal.size()) % pal.size()];
   return Opaque(Shade(c, 0.85 + 0.3 * FractalNoise(u * 20, v * 20, seed, 2)));
+}
+
+// The pressure plate, the same in every area: a turquoise slab of small tiles set into the
+// floor, a dark gap round it and a bright stone rim, a cream sun glyph in its middle. Its
+// hue is one no area's floor has, and the rim reads in the darkest light.
+rgba PressurePlate(double u, double v, uint32_t seed, const stonestyle& s, int tiles) {
+  const double b = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+  const double grain = 0.9 + 0.2 * FractalNoise(u * 24, v * 24, seed, 2);
+  if (b < 0.035) {  // the floor round the inset, cut square
+    rgba st = Stone(u, v, seed, s.Base, s.Alt, 0.4);
+    return Opaque(Shade({st.R, st.G, st.B}, b < 0.015 ? 0.7 : 1.0));
+  }
+  if (b < 0.06) return Opaque(Shade(s.Mortar, grain));  // the gap the slab sinks into
+  if (b < 0.13) {
+    // The rim, lit from the top left: its two upper sides brighter than the lower ones.
+    const bool upper = (u < v ? u : v) <= (1 - u < 1 - v ? 1 - u : 1 - v);
+    return Opaque(Shade(upper ? Hex(0xF6EBC8) : Hex(0xD8C896), grain));
+  }
+  // The slab: small tiles with dark grout, a ring and a stepped cross in the middle.
+  const double x = (u - 0.13) / 0.74 * tiles, y = (v - 0.13) / 0.74 * tiles;
+  const int i = int(x), j = int(y);
+  const double fx = x - i, fy = y - j;
+  const double r = std::hypot(u - 0.5, v - 0.5);
+  if (std::fabs(r - 0.2) < 0.025 ||
+      (r < 0.12 && (std::fabs(u - 0.5) < 0.035 || std::fabs(v - 0.5) < 0.035)))
+    return Opaque(Shade(Hex(0xF2E6C0), grain));
+  if (fx < 0.08 || fy < 0.08) return Opaque(Hex(0x1A6670));
+  const rgb pal[4] = {Hex(0x30C4C8), Hex(0x22ACBC), Hex(0x4AD4CC), Hex(0x2AB4D8)};
+  return Opaque(Shade(pal[size_t(Hash01(seed, j * tiles + i) * 4) % 4], grain));
+}
+
+// The crumbling floor, the same in every area: a dark umber slab broken into shards, black
+// cracks between them, pale chipped edges along the cracks, wide enough to see from afar.
+rgba CrumblingFloor(double u, double v, uint32_t seed, const stonestyle& s, int k) {
+  const cells c = Cellular(u, v, k, k, seed, 0.9);
+  const double edge = c.F2 - c.F1;
+  const double tone = 0.8 + 0.35 * Hash01(seed ^ 77, c.Id);
+  rgba st = Stone(u, v, seed, Shade(s.Base, tone), Shade(s.Alt, tone), 0.5);
+  rgb col{st.R, st.G, st.B};
+  // A second, finer web of hairline cracks over every shard.
+  const double fine = std::fabs(FractalNoise(u * 5, v * 5, seed ^ 0x4321, 3) - 0.5);
+  if (fine < 0.018) col = Shade(col, 0.45);
+  if (edge < 0.07)
+    return Opaque(Shade(s.Mortar, 0.8 + 0.4 * FractalNoise(u * 30, v * 30, seed, 2)));
+  if (edge < 0.11) col = Mix(col, Hex(0xD0BC98), 0.6);  // chipped, dusty edges
+  const double b = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+  if (b < 0.03) col = Shade(col, 0.6 + 10 * b);
+  return Opaque(col);
 }
 
 std::mutex once;
@@ -299,6 +351,14 @@ void Define() {
   stone("statue stone", 0xB0A890, 0x8A8270, 0.35);
   stone("dark stone", 0x4A4640, 0x2E2A28, 0.4);
   cloth("guide", 0xF0E040, 0.1);
+  // The arrow, bright enough to see coming in every area's light.
+  cloth("arrow shaft", 0xF2E6C4, 0.15);
+  metal("arrow head", 0xF4D070, 0.3);
+  AddMaterial("fletching", 32, 32, [](double u, double v, uint32_t s) {
+    const bool white = std::fmod(v * 3, 1.0) < 0.35;
+    rgb c = white ? Hex(0xF8F4EC) : Hex(0xE02818);
+    return Opaque(Shade(c, 0.9 + 0.2 * FractalNoise(u * 12, v * 12, s, 2)));
+  });
   cloth("black", 0x000000, 0.0);
   // Region materials: whole faces.
   AddMaterial("shadow", 32, 32, [](double u, double v, uint32_t) {
@@ -308,7 +368,7 @@ void Define() {
   });
   AddMaterial("empty", 64, 64, [](double u, double v, uint32_t s) {
     double n = FractalNoise(u * 3, v * 3, s, 3);
-    rgb c = Mix(Hex(0x0A0C10), Hex(0x1A1E26), n);
+    rgb c = Mix(Hex(0x06070A), Hex(0x14171D), n);
     return Opaque(c);
   });
   AddMaterial("create tile", 64, 64, [](double u, double v, uint32_t s) {
@@ -360,19 +420,29 @@ void Define() {
     return Opaque(c);
   });
   AddMaterial("belt", 192, 96, [](double u, double v, uint32_t s) {
-    // Two periods of chevrons pointing along +u (the belt's +X).
+    // A band of wooden slats with two periods of painted chevrons pointing along +u (the
+    // belt's +X), carried between stone lips: one look for every area.
     double x = u * 2, y = v;
     double fx = x - std::floor(x);
     double chev = std::fmod(fx + std::fabs(y - 0.5) * 0.6 + 10, 1.0);
-    rgb c = Mix(Hex(0x2A2A2E), Hex(0x3A3A40), FractalNoise(u * 16, v * 8, s, 2));
-    if (chev > 0.55 && chev < 0.8 && y > 0.14 && y < 0.86) c = Hex(0xE0A820);
-    if (y < 0.08 || y > 0.92) c = Hex(0x6A6E74);
+    rgb c = Mix(Hex(0x4E3824), Hex(0x644830), FractalNoise(u * 16, v * 4, s, 2));
+    if (std::fmod(u * 32, 1.0) < 0.14) c = Shade(c, 0.7);  // the joints between the slats
+    if (chev > 0.5 && chev < 0.8 && y > 0.14 && y < 0.86)
+      c = chev < 0.54 || chev > 0.76
+              ? Hex(0x8A2E1C)
+              : Shade(Hex(0xECD49A), 0.92 + 0.16 * FractalNoise(u * 40, v * 40, s, 2));
+    if (y < 0.08 || y > 0.92)
+      c = Shade(Hex(0x9A907C), 0.9 + 0.2 * FractalNoise(u * 20, v * 8, s, 2));
     return Opaque(c);
   });
   AddMaterial("conveyor side", 32, 32, [](double u, double v, uint32_t s) {
-    double stripe = std::fmod(u * 4 + v * 2, 1.0) < 0.5 ? 1 : 0;
-    rgb c = stripe ? Hex(0xD8A020) : Hex(0x222224);
-    return Opaque(Shade(c, 0.9 + 0.2 * FractalNoise(u * 10, v * 10, s, 2)));
+    // Carved stone: a running stepped fret cut into the frame.
+    rgba st = Stone(u, v, s, Hex(0x8A8270), Hex(0x6C6556), 0.35);
+    rgb c{st.R, st.G, st.B};
+    const double fu = std::fmod(u * 4, 1.0), fv = v;
+    const bool cut = (fv > 0.3 && fv < 0.4) || (fv > 0.6 && fv < 0.7 && fu < 0.6) ||
+                     (fu > 0.5 && fu < 0.6 && fv > 0.3 && fv < 0.7);
+    return Opaque(cut ? Shade(c, 0.55) : c);
   });
   // Cut-outs for plants and hangings (alpha).
   AddMaterial("fern", 32, 64, [](double u, double v, uint32_t s) {
@@ -458,7 +528,7 @@ void Define() {
   // Floors: top regions and side swatches.
   struct floordef {
     const char* Name;
-    int Kind;  // 0 flagstones, 1 earth, 2 mosaic, 3 gold plate
+    int Kind;  // 0 flagstones, 1 earth, 2 mosaic, 3 gold plate, 4 pressure plate, 5 crumbling
     stonestyle S;
     int K;
   };
@@ -468,7 +538,7 @@ void Define() {
        {Hex(0x7E8272), Hex(0x5E6652), Hex(0x2C3022), 0.4, 0.2, 0.08, 0.45},
        3},
       {"floor valley earth", 1, {Hex(0x7A5634), Hex(0x5A3E26), Hex(0x3A2818), 0.5}, 0},
-      {"floor grey flagstones", 0, {Hex(0x8C8A84), Hex(0x6E6C68), Hex(0x35332F)}, 3},
+      {"floor pressure plate", 4, {Hex(0x5C5A54), Hex(0x46443F), Hex(0x121110)}, 6},
       {"floor ochre limestone",
        0,
        {Hex(0xC49A5C), Hex(0xA87E44), Hex(0x5A4026), 0.3, 0.15, 0.07, 0, Hex(0), 0, Hex(0), 1.5},
@@ -485,7 +555,7 @@ void Define() {
        {Hex(0x7A8290), Hex(0x5A6270), Hex(0x30343C), 0.4, 0.15, 0.08, 0, Hex(0), 0, Hex(0), 0, 0.5},
        3},
       {"floor terracotta", 2, {Hex(0xB85E34), Hex(0x9A4A28), Hex(0xD8CCB4)}, 4},
-      {"floor whitewash", 0, {Hex(0xE6E0D2), Hex(0xCFC6B2), Hex(0x9A7A58), 0.2, 0.08, 0.07}, 3},
+      {"floor crumbling", 5, {Hex(0xA07C56), Hex(0x806244), Hex(0x0C0907)}, 4},
       {"floor basalt seams",
        0,
        {Hex(0x2C2A2C), Hex(0x1C1A1E), Hex(0x100808), 0.35, 0.15, 0.08, 0, Hex(0), 1, Hex(0xE83010)},
@@ -521,6 +591,10 @@ void Define() {
       fn = [f, pal, border](double u, double v, uint32_t s) {
         return Mosaic(u, v, s, pal, f.K, f.S.Mortar, border);
       };
+    } else if (f.Kind == 4) {
+      fn = [f](double u, double v, uint32_t s) { return PressurePlate(u, v, s, f.S, f.K); };
+    } else if (f.Kind == 5) {
+      fn = [f](double u, double v, uint32_t s) { return CrumblingFloor(u, v, s, f.S, f.K); };
     } else {
       fn = [f](double u, double v, uint32_t s) {
         double n = FractalNoise(u * 3, v * 3, s, 3);
@@ -578,7 +652,7 @@ void Define() {
        0xE0B030,
        false},
       {"wall dark stone gold",
-       {Hex(0x3E3C3A), Hex(0x2C2A28), Hex(0x141210), 0.35, 0.12},
+       {Hex(0x5C5854), Hex(0x46423E), Hex(0x1C1A18), 0.35, 0.12},
        3,
        0.6,
        0xE0AC30,
@@ -599,20 +673,29 @@ void Define() {
        false},
       {"wall whitewash", {Hex(0xB05A32), Hex(0x904828), Hex(0x4A2414), 0.3, 0.12}, 4, -1, 0, true},
       {"wall basalt seams",
-       {Hex(0x2E2C2E), Hex(0x1E1C20), Hex(0x100808), 0.35, 0.15, 0.09, 0, Hex(0), 1, Hex(0xF03A10)},
+       {Hex(0x524E56), Hex(0x3E3A44), Hex(0x100808), 0.35, 0.15, 0.09, 0, Hex(0), 1, Hex(0xFF7A20)},
        3,
        -1,
        0,
        false},
       {"wall obsidian turquoise",
-       {Hex(0x1C1822), Hex(0x120E16), Hex(0x060408), 0.3, 0.1},
+       {Hex(0x443E52), Hex(0x322C3E), Hex(0x0C0A10), 0.3, 0.1},
        2,
        0.6,
        0x28B0A8,
        false},
   };
-  for (const walldef& w : walls) {
-    walldef d = w;
+  // Rim tone and how far the bevels and lips go toward it, per wall.
+  const struct {
+    uint32_t C;
+    double Mix;
+  } rims[12] = {{0xE0DCD4, 0.65}, {0xD0D8B8, 0.4},  {0xF8E2B4, 0.5}, {0xF0ECE0, 0.3},
+                {0xA0F0C8, 0.45}, {0xF0C860, 0.65}, {0xD8E0F0, 0.5}, {0xF4F6FA, 0.3},
+                {0xF8C8A0, 0.55}, {0xF4EEE0, 0.3},  {0xFFD080, 0.8}, {0x90FFF0, 0.8}};
+  for (size_t i = 0; i < 12; ++i) {
+    walldef d = walls[i];
+    d.S.Rim = Hex(rims[i].C);
+    d.S.RimMix = rims[i].Mix;
     AddMaterial(std::string(d.Name), 96, int(std::lround(96 * WallFaceHeight)),
                 [d](double u, double v, uint32_t s) {
                   return Courses(u, v, s, d.S, d.Rows, WallFaceHeight, d.Frieze, Hex(d.FriezeC),

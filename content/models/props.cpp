@@ -112,10 +112,9 @@ std::vector<builtmodel> BuildProps() {
     out.push_back(std::move(b));
   }
   static const char* floorNames[13] = {
-      "floor mossy stone",     "floor valley earth",   "floor grey flagstones",
-      "floor ochre limestone", "floor pale limestone", "floor jade inlay",
-      "floor gold inlay",      "floor granite",        "floor snowy granite",
-      "floor terracotta",      "floor whitewash",      "floor basalt seams",
+      "floor mossy stone",    "floor valley earth", "floor pressure plate", "floor ochre limestone",
+      "floor pale limestone", "floor jade inlay",   "floor gold inlay",     "floor granite",
+      "floor snowy granite",  "floor terracotta",   "floor crumbling",      "floor basalt seams",
       "floor obsidian mosaic"};
   for (int i = 0; i < 13; ++i) {
     builtmodel b = Rigid("laatta" + std::to_string(i + 1) + ".exp");
@@ -136,10 +135,11 @@ std::vector<builtmodel> BuildProps() {
     Square(b.Mesh, 0.5, 0.0, M("black"));
     out.push_back(std::move(b));
   }
-  for (int f = 0; f < 8; ++f) {  // The belt's eight frames, chevrons running toward +X.
+  for (int f = 0; f < 8; ++f) {  // The belt's eight frames, chevrons running toward +X between
+                                 // carved stone rollers.
     builtmodel b = Rigid("conveyor" + std::to_string(f + 1) + ".exp");
     meshbuilder& m = b.Mesh;
-    const int side = M("conveyor side"), belt = M("belt"), steel = M("steel");
+    const int side = M("conveyor side"), belt = M("belt"), roller = M("trap stone");
     const int fm[6] = {side, side, -1, -1, side, side};
     m.BoxFaces(Place(0, -0.25, 0), 0.5, 0.25, 0.5, fm, true);
     double u0 = (8 - f) / 16.0;
@@ -152,7 +152,7 @@ std::vector<builtmodel> BuildProps() {
       r.X = {1, 0, 0};
       r.Y = {0, 0, 0.84};
       r.Z = {0, 1, 0};
-      m.Lathe(Scaled(r, 1, 1.0 / 0.84, 1), {{0, 0.045}, {0.84, 0.045}}, 8, steel, f * Pi / 16);
+      m.Lathe(Scaled(r, 1, 1.0 / 0.84, 1), {{0, 0.045}, {0.84, 0.045}}, 8, roller, f * Pi / 16);
     }
     out.push_back(std::move(b));
   }
@@ -331,34 +331,32 @@ std::vector<builtmodel> BuildProps() {
       }
     out.push_back(std::move(b));
   }
-  {  // Arrow: flying toward -Z at chest height.
+  {  // Arrow: flying toward -Z at chest height, a pale shaft thick enough to see from the
+     // camera, a bright broad head and red and white fletching.
     builtmodel b = Rigid("arrow.exp");
     meshbuilder& m = b.Mesh;
     frame f;
-    f.O = {0, 0.95, 0.35};
+    f.O = {0, 0.95, 0.4};
     f.X = {1, 0, 0};
     f.Y = {0, 0, -1};
     f.Z = {0, 1, 0};
-    m.Lathe(f, {{0, 0.012}, {0.6, 0.012}}, 5, M("wood"));
-    frame h;
-    h.O = f.At(0, 0.58, 0);
-    h.X = {1, 0, 0};
-    h.Y = {0, 0, -1};
-    h.Z = {0, 1, 0};
-    m.Lathe(h, {{0, 0.035}, {0.12, 0.0}}, 4, M("iron"));
+    m.Lathe(f, {{0, 0.028}, {0.66, 0.028}}, 6, M("arrow shaft"));
+    frame h = f;
+    h.O = f.At(0, 0.64, 0);
+    m.Lathe(h, {{0, 0.03}, {0.02, 0.075}, {0.2, 0.0}}, 4, M("arrow head"), Pi / 4);
     for (int k = 0; k < 3; ++k) {
-      double a = k * 2 * Pi / 3;
-      vec3 d{std::cos(a) * 0.05, std::sin(a) * 0.05, 0};
-      vec3 base = f.At(0, 0.02, 0);
-      m.Card(base, base + d, base + d + vec3{0, 0, -0.12}, base + vec3{0, 0, -0.16}, {0, 0}, {1, 0},
-             {1, 1}, {0, 1}, M("feathers"));
+      const double a = Pi / 2 + k * 2 * Pi / 3;
+      const vec3 d{std::cos(a) * 0.09, std::sin(a) * 0.09, 0};
+      const vec3 base = f.At(0, 0.03, 0);
+      m.Card(base, base + d, base + d + vec3{0, 0, -0.16}, base + vec3{0, 0, -0.22}, {0, 0}, {1, 0},
+             {1, 1}, {0, 1}, M("fletching"));
     }
     out.push_back(std::move(b));
   }
   {
     builtmodel b = Rigid("arrowshadow.exp");
     FlatTop(b.Mesh,
-            {{-0.03, 0.01, -0.4}, {0.03, 0.01, -0.4}, {0.03, 0.01, 0.35}, {-0.03, 0.01, 0.35}},
+            {{-0.05, 0.01, -0.45}, {0.05, 0.01, -0.45}, {0.05, 0.01, 0.4}, {-0.05, 0.01, 0.4}},
             M("black"));
     out.push_back(std::move(b));
   }

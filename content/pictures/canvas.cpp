@@ -148,6 +148,22 @@ rgbaimage ToRgba(cairo_surface_t* s) {
   return img;
 }
 
+cairo_surface_t* ToSurface(const rgbaimage& img) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height);
+  cairo_surface_flush(s);
+  unsigned char* d = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < img.Height; ++y)
+    for (int x = 0; x < img.Width; ++x) {
+      const uint8_t* p = img.At(x, y);
+      const uint32_t a = p[3];
+      const uint32_t r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;
+      reinterpret_cast<uint32_t*>(d + y * stride)[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
 // PNG of our own over zlib: signature, IHDR, one IDAT, IEND; nothing else, so equal pixels give
 // equal files. Every row uses the Paeth filter.
 static void PutU32(std::string& out, uint32_t v) {

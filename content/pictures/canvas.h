@@ -59,6 +59,8 @@ void AddGrain(cairo_surface_t* s, int x, int y, int w, int h, double amount, uin
               double scale = 1.0);
 
 rgbaimage ToRgba(cairo_surface_t* s);
+// The other way: a new ARGB32 surface (premultiplied, as cairo keeps it); the caller destroys it.
+cairo_surface_t* ToSurface(const rgbaimage& img);
 // Gives transparent texels next to drawn ones the colour of their drawn neighbours (alpha
 // stays 0), `passes` texels deep, so linear filtering at an edge does not darken it.
 void BleedColours(rgbaimage& img, int passes);

@@ -15,18 +15,7 @@ static void Place(cairo_t* cr, const std::string& path, int sx, int sy, int sw, 
                   double dy, double dw, double dh, const char* label) {
   rgbaimage img = ReadImage(path);
   if (img.Width == 0) return;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height);
-  cairo_surface_flush(s);
-  unsigned char* d = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < img.Height; ++y)
-    for (int x = 0; x < img.Width; ++x) {
-      const uint8_t* p = img.At(x, y);
-      uint32_t a = p[3];
-      uint32_t r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;
-      reinterpret_cast<uint32_t*>(d + y * stride)[x] = a << 24 | r << 16 | g << 8 | b;
-    }
-  cairo_surface_mark_dirty(s);
+  cairo_surface_t* s = ToSurface(img);
   cairo_save(cr);
   cairo_rectangle(cr, dx, dy, dw, dh);
   cairo_clip(cr);

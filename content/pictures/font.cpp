@@ -70,6 +70,69 @@ static double Baseline(cairo_t* cr) {
   return kEdge - top;
 }
 
+// The glyphs the face's own shapes leave too alike once the game draws them small (a 3-pixel
+// box is 2 screen pixels wide at size 1.0 on 1024 x 768): drawn here from strokes placed on the
+// texels that survive that scaling. Coordinates are the box's own, its top line at 0; top is
+// where the face puts the glyph's top, base the shared baseline. Returns false for the others.
+static bool DrawTellingGlyph(cairo_t* cr, int c, const tglyphrect& b, double top, double base) {
+  const double l = kEdge, r = b.Width - kEdge;
+  cairo_save(cr);
+  cairo_translate(cr, b.Left, b.Top);
+  cairo_new_path(cr);
+  switch (c) {
+    case '1':  // a stem with a long flag to the left and a foot both ways
+      cairo_rectangle(cr, 1.4, top, 1.75, base - top);
+      cairo_move_to(cr, 3.0, top);
+      cairo_line_to(cr, 1.4, top);
+      cairo_line_to(cr, l, top + 1.4);
+      cairo_line_to(cr, l, top + 4.9);
+      cairo_line_to(cr, 1.4, top + 3.2);
+      cairo_close_path(cr);
+      cairo_rectangle(cr, l, base - 1.8, r - l, 1.8);
+      break;
+    case 'l':  // light, with a tail to the right (I is a full-width bar)
+      cairo_move_to(cr, l, top);
+      cairo_line_to(cr, 1.35, top);
+      cairo_line_to(cr, 1.35, base - 3.0);
+      cairo_curve_to(cr, 1.35, base - 2.2, 1.9, base - 2.6, b.Width, base - 2.8);
+      cairo_line_to(cr, b.Width, base);
+      cairo_curve_to(cr, 1.3, base + 0.1, l, base - 0.6, l, base - 2.0);
+      cairo_close_path(cr);
+      break;
+    case '!':  // the bar stops well above the dot
+      cairo_move_to(cr, l, top);
+      cairo_line_to(cr, r, top);
+      cairo_line_to(cr, r - 0.3, base - 4.7);
+      cairo_line_to(cr, l + 0.3, base - 4.7);
+      cairo_close_path(cr);
+      cairo_rectangle(cr, l, base - 2.5, r - l, 2.5);
+      break;
+    case '0': {  // an upright oval, narrower than the round O
+      const double cx = b.Width / 2.0, cy = (top + base) / 2.0, ry = (base - top) / 2.0 + 0.2;
+      const double rx = 3.5;
+      cairo_save(cr);
+      cairo_translate(cr, cx, cy);
+      cairo_scale(cr, rx, ry);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_restore(cr);
+      cairo_new_sub_path(cr);
+      cairo_save(cr);
+      cairo_translate(cr, cx, cy);
+      cairo_scale(cr, rx - 2.5, ry - 2.2);
+      cairo_arc_negative(cr, 0, 0, 1, 0, -2 * M_PI);
+      cairo_restore(cr);
+      break;
+    }
+    default:
+      cairo_restore(cr);
+      return false;
+  }
+  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  return true;
+}
+
 // Draws glyph c into its box. A glyph wider than its box is drawn narrower, one that reaches
 // below its box (the tail of Q, the hook of J) is drawn shorter from its top down, so every
 // glyph is whole inside its box; the tops stay on the line.
@@ -81,6 +144,7 @@ static void DrawGlyph(cairo_t* cr, int c, double baseline) {
   }
   char s[2] = {char(c), 0};
   const inkbox e = Ink(cr, c);
+  if (DrawTellingGlyph(cr, c, b, std::max(kEdge, baseline + e.Y), baseline)) return;
   const double room = b.Width - 2 * kEdge;
   double squeeze = e.Width > room ? room / e.Width : 1.0;
   if (c == 'J') squeeze = std::min(kWideJ, room / e.Width);
@@ -138,8 +202,8 @@ std::vector<std::string> GlyphsOutsideTheirBoxes() {
   return faults;
 }
 
-const std::vector<glyphpair> LookAlikes = {
-    {'1', 'L'}, {'O', 'Q'}, {'I', 'J'}, {'0', 'O'}, {'1', 'I'}};
+const std::vector<glyphpair> LookAlikes = {{'1', 'L'}, {'O', 'Q'}, {'I', 'J'}, {'0', 'O'},
+                                           {'1', 'I'}, {'1', '!'}, {'1', 'l'}, {'I', 'l'}};
 
 seenglyph SeenGlyph(const rgbaimage& font, char c) {
   const tglyphrect& b = FontGlyphs[c - 32];
@@ -185,6 +249,21 @@ int GlyphDifference(const rgbaimage& font, char a, char b) {
   return best;
 }
 
+double BodyWidth(const seenglyph& g) {
+  double width = 0;
+  for (int x = 0; x < g.Width; ++x) {
+    double column = 0;
+    for (int y = 0; y < g.Height; ++y) column = std::max(column, g.Ink[size_t(y) * g.Width + x]);
+    width += column;
+  }
+  return width;
+}
+
+// How much narrower 0 looks than O.
+static double ZeroNarrowing(const rgbaimage& font) {
+  return BodyWidth(SeenGlyph(font, 'O')) - BodyWidth(SeenGlyph(font, '0'));
+}
+
 std::vector<std::string> LookAlikesTooClose(const rgbaimage& font) {
   std::vector<std::string> faults;
   for (const glyphpair& p : LookAlikes) {
@@ -194,10 +273,18 @@ std::vector<std::string> LookAlikesTooClose(const rgbaimage& font) {
                        std::to_string(d) + " pixels at size 1.0 on 1024 x 768 (at least " +
                        std::to_string(LookAlikeThreshold) + ")");
   }
+  const double narrower = ZeroNarrowing(font);
+  if (narrower < NarrowerZero) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "'0' is %.2f pixels narrower than 'O' at size 1.0 on 1024 x 768 (at least %.1f)",
+                  narrower, NarrowerZero);
+    faults.push_back(line);
+  }
   return faults;
 }
 
-void WriteFontPicture(const std::string& path) {
+rgbaimage DrawFontPicture() {
   canvas cv(FontPictureWidth, FontPictureHeight);
   cairo_t* cr = cv.Cr;
   SelectGlyphFace(cr);
@@ -216,11 +303,18 @@ void WriteFontPicture(const std::string& path) {
   // White everywhere, so filtering at the soft edges never pulls in a dark fringe.
   for (size_t i = 0; i < img.Pixels.size(); i += 4)
     img.Pixels[i] = img.Pixels[i + 1] = img.Pixels[i + 2] = 255;
+  return img;
+}
+
+void WriteFontPicture(const std::string& path) {
+  const rgbaimage img = DrawFontPicture();
   std::vector<std::string> faults = GlyphsOutsideTheirBoxes();
   for (std::string& f : LookAlikesTooClose(img)) faults.push_back(f);
   for (const glyphpair& p : LookAlikes)
     std::printf("font: '%c' and '%c' differ in %d pixels at size 1.0 on 1024 x 768\n", p.A, p.B,
                 GlyphDifference(img, p.A, p.B));
+  std::printf("font: '0' is %.2f pixels narrower than 'O' at size 1.0 on 1024 x 768\n",
+              ZeroNarrowing(img));
   if (!faults.empty()) {
     std::string all = "font picture:";
     for (const std::string& f : faults) all += "\n  " + f;

@@ -192,8 +192,11 @@ void WriteManual(const std::string& path) {
   m.Para(
       "When the program starts, a small setup window opens. Choose the display adapter, the "
       "display mode, the depth buffer and the texture size (1024 x 1024 for modest machines, "
-      "2048 x 2048 for sharper textures), then press Start. Three more buttons open this "
-      "manual, start the level editor and open the maker's web page.");
+      "2048 x 2048 for sharper textures), then press Start. Two more buttons open this "
+      "manual and the maker's web page. \"Create Levels\" starts nothing here: the level "
+      "editor is a separate program that does not come with this game. Levels made with it are "
+      "played from the folder customlvl beside the saved games (by default "
+      "~/.local/share/Quillon/Tarnwick/customlvl).");
   m.Para(
       "The game opens with a short story and loads while it plays; any key or pad button skips "
       "it. In the main menu, use the arrow keys (or the pad) to choose a row and Space or Enter "

@@ -518,6 +518,85 @@ void PaintStoneBlock(cairo_t* cr, double x, double y, double w, double h, rgb c)
   cairo_stroke(cr);
 }
 
+void PaintCrate(cairo_t* cr, double x, double y, double w, double h, rgb c, const char* label) {
+  const double d = std::min(w, h) * 0.28;  // depth of the top and the side
+  cairo_move_to(cr, x, y);                 // top
+  cairo_line_to(cr, x + d, y - d * 0.6);
+  cairo_line_to(cr, x + w + d, y - d * 0.6);
+  cairo_line_to(cr, x + w, y);
+  cairo_close_path(cr);
+  SetColour(cr, Mix(c, {1, 1, 1}, 0.18));
+  cairo_fill(cr);
+  cairo_move_to(cr, x + w, y);  // side
+  cairo_line_to(cr, x + w + d, y - d * 0.6);
+  cairo_line_to(cr, x + w + d, y + h - d * 0.6);
+  cairo_line_to(cr, x + w, y + h);
+  cairo_close_path(cr);
+  SetColour(cr, Mix(c, {0, 0, 0}, 0.45));
+  cairo_fill(cr);
+  cairo_rectangle(cr, x, y, w, h);  // front
+  cairo_pattern_t* g = cairo_pattern_create_linear(x, y, x + w, y + h);
+  Stops(g, 0, Mix(c, {1, 1, 1}, 0.05));
+  Stops(g, 1, Mix(c, {0, 0, 0}, 0.25));
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  SetColour(cr, Mix(c, {0, 0, 0}, 0.6), 0.7);
+  cairo_set_line_width(cr, 1);
+  if (label && *label) {
+    cairo_rectangle(cr, x + w * 0.12, y + h * 0.3, w * 0.76, h * 0.42);
+    cairo_stroke(cr);
+    SelectFont(cr, "DejaVu Sans", true, h * 0.26);
+    const double tw = TextAdvance(cr, label);
+    cairo_move_to(cr, x + (w - tw) / 2, y + h * 0.62);
+    SetColour(cr, Mix(c, {1, 0.95, 0.8}, 0.6));
+    cairo_show_text(cr, label);
+  } else {
+    for (double f : {1 / 3.0, 2 / 3.0}) {  // planks
+      cairo_move_to(cr, x, y + h * f);
+      cairo_line_to(cr, x + w, y + h * f);
+    }
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x + w, y + h);
+    cairo_stroke(cr);
+  }
+}
+
+void PaintBarrel(cairo_t* cr, double cx, double baseY, double w, double h, rgb c) {
+  const double top = baseY - h, rx = w / 2, ry = w * 0.14;
+  cairo_move_to(cr, cx - rx * 0.9, top);
+  cairo_curve_to(cr, cx - rx * 1.08, top + h * 0.35, cx - rx * 1.08, top + h * 0.65, cx - rx * 0.9,
+                 baseY);
+  cairo_line_to(cr, cx + rx * 0.9, baseY);
+  cairo_curve_to(cr, cx + rx * 1.08, top + h * 0.65, cx + rx * 1.08, top + h * 0.35, cx + rx * 0.9,
+                 top);
+  cairo_close_path(cr);
+  cairo_pattern_t* g = cairo_pattern_create_linear(cx - rx, 0, cx + rx, 0);
+  Stops(g, 0, Mix(c, {1, 1, 1}, 0.15));
+  Stops(g, 0.4, c);
+  Stops(g, 1, Mix(c, {0, 0, 0}, 0.6));
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  SetColour(cr, Hex(0x2A2420), 0.9);  // hoops
+  cairo_set_line_width(cr, std::max(1.0, h * 0.04));
+  for (double f : {0.15, 0.85}) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, top + h * f);
+    cairo_scale(cr, rx * 1.02, ry);
+    cairo_arc(cr, 0, 0, 1, 0, M_PI);
+    cairo_restore(cr);
+    cairo_stroke(cr);
+  }
+  cairo_save(cr);  // the lid
+  cairo_translate(cr, cx, top);
+  cairo_scale(cr, rx * 0.9, ry);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  SetColour(cr, Mix(c, {0, 0, 0}, 0.3));
+  cairo_fill(cr);
+}
+
 void PaintFret(cairo_t* cr, double x, double y, double w, double h, rgb c) {
   cairo_save(cr);
   cairo_rectangle(cr, x, y, w, h);
@@ -560,6 +639,56 @@ void PaintVignette(cairo_t* cr, double w, double h, double strength) {
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_fill(cr);
   cairo_pattern_destroy(g);
+}
+
+void PaintStars(cairo_t* cr, picturerng& rng, double x0, double y0, double x1, double y1, int count,
+                double alpha) {
+  for (int i = 0; i < count; ++i) {
+    const double x = rng.Range(x0, x1), y = rng.Range(y0, y1), r = rng.Range(0.35, 0.9);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr, 0.9, 0.92, 1.0, alpha * rng.Range(0.3, 1.0));
+    cairo_fill(cr);
+  }
+}
+
+void PaintCampfire(cairo_t* cr, double x, double y, double size) {
+  PaintGlow(cr, x, y - size * 0.3, size * 3.2, Hex(0xFF7A20), 0.5);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, size * 0.14);
+  for (int i = 0; i < 4; ++i) {  // logs crossed under the flames
+    const double a = (i - 1.5) * 0.5;
+    cairo_move_to(cr, x - std::cos(a) * size * 0.55, y + std::sin(a) * size * 0.08);
+    cairo_line_to(cr, x + std::cos(a) * size * 0.55, y - std::sin(a) * size * 0.08);
+  }
+  SetColour(cr, Hex(0x2A160A));
+  cairo_stroke(cr);
+  for (int k = 0; k < 3; ++k) {  // three tongues of flame, the middle one tallest
+    const double fx = x + (k - 1) * size * 0.2, fh = size * (k == 1 ? 1.0 : 0.65);
+    const double fw = size * 0.2;
+    cairo_move_to(cr, fx - fw, y);
+    cairo_curve_to(cr, fx - fw * 1.2, y - fh * 0.45, fx - fw * 0.1, y - fh * 0.7, fx + fw * 0.2,
+                   y - fh);
+    cairo_curve_to(cr, fx + fw * 0.6, y - fh * 0.6, fx + fw * 1.2, y - fh * 0.4, fx + fw, y);
+    cairo_close_path(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, y - fh, 0, y);
+    Stops(g, 0, Hex(0xFFF0A0));
+    Stops(g, 0.5, Hex(0xFFA030));
+    Stops(g, 1, Hex(0xE04010));
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+  }
+}
+
+void PaintTinted(cairo_t* cr, rgb colour, double alpha, const std::function<void()>& paint) {
+  cairo_push_group(cr);
+  paint();
+  cairo_pattern_t* drawn = cairo_pop_group(cr);
+  cairo_set_source(cr, drawn);
+  cairo_paint(cr);
+  SetColour(cr, colour, alpha);
+  cairo_mask(cr, drawn);
+  cairo_pattern_destroy(drawn);
 }
 
 void PaintValley(cairo_t* cr, cairo_surface_t* grain, picturerng& rng, const valleystyle& v,

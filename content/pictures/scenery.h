@@ -4,6 +4,8 @@
 // a cairo context in their own pixel space.
 #include <cairo.h>
 
+#include <functional>
+
 #include "canvas.h"
 
 namespace content {
@@ -41,6 +43,11 @@ void PaintChest(cairo_t* cr, double x, double y, double w, bool open);
 void PaintGoldPile(cairo_t* cr, picturerng& rng, double cx, double baseY, double w, double h);
 void PaintTorch(cairo_t* cr, double x, double y, double h);
 void PaintStoneBlock(cairo_t* cr, double x, double y, double w, double h, rgb c);
+// A box seen a little from above and from the left: its front at (x, y) w by h, its top and right
+// side in perspective, planks or a stencilled label on the front (label may be empty).
+void PaintCrate(cairo_t* cr, double x, double y, double w, double h, rgb c, const char* label);
+// A barrel standing on baseY.
+void PaintBarrel(cairo_t* cr, double cx, double baseY, double w, double h, rgb c);
 // A stepped-fret frieze band (the land's key pattern).
 void PaintFret(cairo_t* cr, double x, double y, double w, double h, rgb c);
 // Light falling off from a point (torches, the fire, the sun on gold).
@@ -69,5 +76,14 @@ void PaintGrass(cairo_t* cr, picturerng& rng, double x0, double x1, double y0, d
                 rgb colour);
 // Darkens the corners.
 void PaintVignette(cairo_t* cr, double w, double h, double strength);
+
+// Stars over a night sky, count of them in the rectangle, the brightest at alpha.
+void PaintStars(cairo_t* cr, picturerng& rng, double x0, double y0, double x1, double y1, int count,
+                double alpha);
+// A campfire on the ground at (x, y): its glow, the logs and the flames.
+void PaintCampfire(cairo_t* cr, double x, double y, double size);
+// Draws what paint draws and lays colour over it at alpha, only where it drew: the hero and the
+// props in a night's shade or a fire's light.
+void PaintTinted(cairo_t* cr, rgb colour, double alpha, const std::function<void()>& paint);
 
 }  // namespace content

@@ -5,29 +5,34 @@
 #include <cstdint>
 #include <cstdio>
 #include <future>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "canvas.h"
+#include "font.h"
 #include "scenery.h"
+#include "screensheet.h"
 #include "screentexts.h"
 
 namespace content {
 
 static constexpr double W = ScreenPictureWidth, H = ScreenPictureHeight;
 
-// A picture being painted and the captions painted into it so far.
+// A picture being painted, the captions painted into it so far and what was found under them.
 struct screenpaint {
   canvas Cv{ScreenCanvasWidth, ScreenCanvasHeight};
   std::vector<paintedcaption> Captions;
+  std::vector<std::string> Faults;
 };
 
-// Draws a title or label and records the rectangle its outline and shadow cover.
+// Draws a title or label and records the rectangle its outline and shadow cover; a plate in the
+// scene under it (PlateUnder) is a fault.
 static void PaintCaption(screenpaint& sp, const std::string& text, double x, double y,
                          const titlestyle& st) {
   cairo_t* cr = sp.Cv.Cr;
-  DrawTitleText(cr, text, x, y, st);
   cairo_save(cr);
   cairo_reset_clip(cr);
   SelectFont(cr, st.Family, true, st.Size);
@@ -39,7 +44,11 @@ static void PaintCaption(screenpaint& sp, const std::string& text, double x, dou
   cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
   cairo_new_path(cr);
   cairo_restore(cr);
-  sp.Captions.push_back({text, {x0, y0, x1 + st.ShadowOffset, y1 + st.ShadowOffset}});
+  const picrect rect{x0, y0, x1 + st.ShadowOffset, y1 + st.ShadowOffset};
+  const std::string plate = PlateUnder(ToRgba(sp.Cv.Surface), rect);
+  if (!plate.empty()) sp.Faults.push_back("\"" + text + "\" stands on " + plate);
+  DrawTitleText(cr, text, x, y, st);
+  sp.Captions.push_back({text, rect});
 }
 
 // The screens draw their texts over the left part and their row lists on a panel at the right,
@@ -59,430 +68,497 @@ static void Caption(screenpaint& sp, const char* text, double size = 26, titlest
 // set the game's layout globals, one display mode at a time).
 static std::map<std::string, std::vector<textregion>> Regions;
 
-// Calms the picture under the screen's own texts (not under the panels, which the screens
-// darken themselves): a soft-edged shade that blurs and darkens what lies there, so outlined
-// text at size 1.0 reads on it.
-static void CalmTextRegions(canvas& cv, const std::string& picture, double darken) {
-  const int w = int(W), h = int(H);
-  std::vector<float> mask(size_t(w) * h, 0.0f);
-  for (const textregion& r : Regions.at(picture)) {
-    if (r.Group == "menu rows" || r.Group == "item picture") continue;
-    for (int y = std::max(0, int(r.Rect.Y0) - 6); y < std::min(h, int(r.Rect.Y1) + 6); ++y)
-      for (int x = std::max(0, int(r.Rect.X0) - 10); x < std::min(w, int(r.Rect.X1) + 10); ++x)
-        mask[size_t(y) * w + x] = 1.0f;
-  }
-  // Soft edges: a few box blurs of the mask.
-  auto blur = [&](std::vector<float>& m, int rad) {
-    std::vector<float> t(m.size());
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        float s = 0;
-        int n = 0;
-        for (int k = -rad; k <= rad; ++k)
-          if (x + k >= 0 && x + k < w) s += m[size_t(y) * w + x + k], ++n;
-        t[size_t(y) * w + x] = s / n;
-      }
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        float s = 0;
-        int n = 0;
-        for (int k = -rad; k <= rad; ++k)
-          if (y + k >= 0 && y + k < h) s += t[size_t(y + k) * w + x], ++n;
-        m[size_t(y) * w + x] = s / n;
-      }
-  };
-  for (int i = 0; i < 3; ++i) blur(mask, 8);
-  // The picture blurred, to blend in where the mask is.
-  cairo_surface_flush(cv.Surface);
-  const int stride = cairo_image_surface_get_stride(cv.Surface);
-  unsigned char* d = cairo_image_surface_get_data(cv.Surface);
-  std::vector<float> px(size_t(w) * h * 3), soft;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = reinterpret_cast<uint32_t*>(d + y * stride)[x];
-      for (int c = 0; c < 3; ++c)
-        px[(size_t(y) * w + x) * 3 + c] = float((p >> (16 - 8 * c)) & 255);
-    }
-  soft = px;
-  for (int c = 0; c < 3; ++c) {
-    std::vector<float> ch(size_t(w) * h);
-    for (size_t i = 0; i < ch.size(); ++i) ch[i] = soft[i * 3 + c];
-    for (int i = 0; i < 2; ++i) blur(ch, 3);
-    for (size_t i = 0; i < ch.size(); ++i) soft[i * 3 + c] = ch[i];
-  }
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float m = mask[size_t(y) * w + x];
-      if (m <= 0) continue;
-      uint32_t out = 0xFF000000u;
-      for (int c = 0; c < 3; ++c) {
-        const size_t i = (size_t(y) * w + x) * 3 + c;
-        const float v = (px[i] * (1 - m) + soft[i] * m) * (1 - float(darken) * m);
-        out |= uint32_t(std::clamp(v, 0.0f, 255.0f) + 0.5f) << (16 - 8 * c);
-      }
-      reinterpret_cast<uint32_t*>(d + y * stride)[x] = out;
-    }
-  cairo_surface_mark_dirty(cv.Surface);
-}
-
 static void Frame(canvas& cv, picturerng& rng) {
   (void)rng;
   PaintVignette(cv.Cr, W, H, 0.55);
 }
 
+// The moon over the night: its disc and a halo of the given reach.
+static void PaintMoon(cairo_t* cr, double x, double y, double r, double halo) {
+  PaintGlow(cr, x, y, halo, Hex(0x7080B0), 0.3);
+  cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+  SetColour(cr, Hex(0xE4E8E0));
+  cairo_fill(cr);
+  cairo_arc(cr, x + r * 0.3, y - r * 0.2, r * 0.25, 0, 2 * M_PI);
+  cairo_arc(cr, x - r * 0.3, y + r * 0.35, r * 0.18, 0, 2 * M_PI);
+  SetColour(cr, Hex(0xC4C8C4));
+  cairo_fill(cr);
+}
+
+// Night over the valley: the moon rises behind the great pyramid, the sky and the jungle keep
+// dark and calm where the menu's lists (left) and the setup screen's key rows (right) lie; the
+// camp fire, the hero and the logo light the foot of the picture.
 static void MainMenu(screenpaint& sp) {
   canvas& cv = sp.Cv;
   picturerng rng("mainmenu");
-  valleystyle v{{Hex(0x2A4A8A), Hex(0xF4B070), 250, 255, 18, Hex(0xFFD890), 5, 0.3, Hex(0xFFE0C0)},
-                Hex(0x6A7A9A),
-                Hex(0x4A6A6A),
-                Hex(0xF0C090),
-                0.35,
-                600,
-                300,
-                170,
-                Hex(0xD8B078),
-                Hex(0x7A5A48),
-                Hex(0x3A5A3A),
-                Hex(0x23402A),
-                Hex(0x12241A),
-                Hex(0xFFD080),
-                0.35,
-                Hex(0x6A5030),
-                Hex(0x8A7A48)};
-  PaintValley(cv.Cr, cv.Surface, rng, v, 11);
   cairo_t* cr = cv.Cr;
-  // a framing palm and the lit path to the temple, on the right: the top-10 lists and the
-  // credits take the left, the menu and setup panels the upper right
-  PaintPalm(cr, 770, 470, 230, -0.2, Hex(0x0C1A10));
-  cairo_move_to(cr, 470, H);
-  cairo_line_to(cr, 566, 372);
-  cairo_line_to(cr, 592, 372);
-  cairo_line_to(cr, 700, H);
-  cairo_close_path(cr);
-  SetColour(cr, Hex(0xB09060), 0.55);
+  PaintSky(cr, rng, W, 340, {Hex(0x05071A), Hex(0x20243E), 0, 0, 0, Hex(0), 0});
+  cairo_rectangle(cr, 0, 339, W, H - 339);
+  SetColour(cr, Hex(0x20243E));
   cairo_fill(cr);
-  PaintGrass(cr, rng, 0, W, 376, H, 260, Hex(0x4A6A2A));
-  PaintHero(cr, 430, 432, 70, 0, true);
-  PaintFerns(cr, rng, -20, 120, H + 6, 110, Hex(0x12301A), Hex(0x4A7A30));
+  PaintStars(cr, rng, 0, 0, W, 240, 120, 0.8);
+  PaintMoon(cr, 392, 268, 15, 150);  // between the lists and the panel
+  PaintRidge(cr, 11, W, H, 320, 46, 0.6, Hex(0x111528));
+  PaintPyramid(cr, 640, 322, 110, 54, 6, Hex(0x1A1E34), Hex(0x101322), 0);
+  PaintHaze(cr, W, 280, 350, Hex(0x283058), 0.25);
+  PaintPyramid(cr, 240, 356, 230, 98, 7, Hex(0x3A4060), Hex(0x1A1C30));
+  PaintGlow(cr, 240, 266, 10, Hex(0xFF9040), 0.4);  // a lamp in the temple's doorway
+  PaintJungle(cr, rng, 0, W, 342, H, 16, Hex(0x0A1014));
+  PaintJungle(cr, rng, 0, W, 364, H, 22, Hex(0x060B0C), Hex(0x4A5A88), 0.25);
+  PaintGround(cr, cv.Surface, W, H, 402, Hex(0x2A2018), Hex(0x100E0E), 11);
+  PaintCampfire(cr, 476, 436, 26);
+  PaintTinted(cr, Hex(0x080A18), 0.45, [&] { PaintHero(cr, 428, 442, 74, 0, false); });
+  PaintFerns(cr, rng, -20, 150, H + 6, 90, Hex(0x040806), Hex(0x142018));
+  PaintPalm(cr, 778, 470, 250, -0.2, Hex(0x030506));
   Frame(cv, rng);
-  CalmTextRegions(cv, "mainmenu.jpg", 0.35);
   // The logo in the lower right, under the setup screen's panel and clear of every text.
   titlestyle st;
-  st.Size = 48;
+  st.Size = 44;
   st.OutlineWidth = 4;
   st.ShadowOffset = 4;
-  PaintCaption(sp, "Tarnwick", 520, 408, st);
+  PaintCaption(sp, "Tarnwick", 548, 424, st);
   titlestyle sub;
-  sub.Size = 16;
+  sub.Size = 15;
   sub.OutlineWidth = 2;
   sub.ShadowOffset = 2;
   sub.Top = Hex(0xFFF0D0);
   sub.Bottom = Hex(0xE0C090);
-  PaintCaption(sp, "The Heritage of the Kings", 528, 436, sub);
+  PaintCaption(sp, "The Heritage of the Kings", 552, 444, sub);
 }
 
+// Fills the polygon through the points (x, y, x, y, ...) in one colour.
+static void FillShape(cairo_t* cr, std::initializer_list<double> xy, rgb c) {
+  const double* p = xy.begin();
+  cairo_move_to(cr, p[0], p[1]);
+  for (size_t i = 2; i + 1 < xy.size(); i += 2) cairo_line_to(cr, p[i], p[i + 1]);
+  cairo_close_path(cr);
+  SetColour(cr, c);
+  cairo_fill(cr);
+}
+
+// A sky darkening from the horizon up: stops of (y, colour) from the top down, filled down to
+// the picture's foot.
+static void PaintSkyBands(cairo_t* cr, std::initializer_list<std::pair<double, rgb>> stops) {
+  const double last = (stops.end() - 1)->first;
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, last);
+  for (const auto& [y, c] : stops) cairo_pattern_add_color_stop_rgb(g, y / last, c.R, c.G, c.B);
+  cairo_rectangle(cr, 0, 0, W, H);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+}
+
+// The expedition's camp at nightfall: the status panel and the player list lie on the darkening
+// sky, the last of the sunset glows low behind the far pyramid, the tent and the fire light the
+// lower left.
 static void ChooseCharacter(screenpaint& sp) {
   canvas& cv = sp.Cv;
   picturerng rng("choosecharacter");
-  valleystyle v{{Hex(0x1A1A4A), Hex(0xD06A40), 620, 290, 14, Hex(0xFF9050), 3, 0.25, Hex(0xFFB090)},
-                Hex(0x4A3A5A),
-                Hex(0x2A2A3A),
-                Hex(0xC07060),
-                0.3,
-                560,
-                240,
-                170,
-                Hex(0x9A6A5A),
-                Hex(0x3A2A30),
-                Hex(0x2A2A2A),
-                Hex(0x1A2018),
-                Hex(0x0A100C),
-                Hex(0xFF9060),
-                0.25,
-                Hex(0x2A1A10),
-                Hex(0x4A3020)};
-  PaintValley(cv.Cr, cv.Surface, rng, v, 23);
   cairo_t* cr = cv.Cr;
-  // the base camp: a tent and a fire, the hero beside it
-  PaintGlow(cr, 250, 400, 220, Hex(0xFF8030), 0.45);
+  PaintSkyBands(
+      cr, {{0, Hex(0x06061A)}, {150, Hex(0x140F2C)}, {250, Hex(0x2C1A38)}, {330, Hex(0x7A3A38)}});
+  PaintStars(cr, rng, 0, 0, W, 160, 60, 0.6);
+  PaintRidge(cr, 23, W, H, 316, 40, 0.5, Hex(0x1E1424));
+  PaintPyramid(cr, 372, 318, 130, 84, 7, Hex(0x4A3040), Hex(0x24161E), 0);
+  PaintRidge(cr, 26, W, H, 336, 22, 0.3, Hex(0x140E16));
+  PaintJungle(cr, rng, 0, W, 346, H, 18, Hex(0x0C0C0E), Hex(0xA05040), 0.2);
+  PaintGround(cr, cv.Surface, W, H, 392, Hex(0x3A2418), Hex(0x140E0C), 23);
+  // the tent, its canvas lit from within
+  PaintGlow(cr, 250, 410, 200, Hex(0xFF8030), 0.3);
   cairo_move_to(cr, 60, 420);
-  cairo_line_to(cr, 130, 300);
-  cairo_line_to(cr, 210, 420);
+  cairo_line_to(cr, 135, 292);
+  cairo_line_to(cr, 215, 420);
   cairo_close_path(cr);
-  cairo_pattern_t* g = cairo_pattern_create_linear(60, 0, 210, 0);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0.35, 0.3, 0.2);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0.85, 0.65, 0.4);
+  cairo_pattern_t* g = cairo_pattern_create_linear(60, 0, 215, 0);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.32, 0.24, 0.16);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.82, 0.58, 0.32);
   cairo_set_source(cr, g);
   cairo_fill(cr);
   cairo_pattern_destroy(g);
-  cairo_move_to(cr, 130, 300);
-  cairo_line_to(cr, 118, 420);
-  cairo_line_to(cr, 146, 420);
-  cairo_close_path(cr);
-  SetColour(cr, Hex(0x1A1008));
-  cairo_fill(cr);
-  for (int i = 0; i < 5; ++i) {  // fire logs and flame
-    cairo_move_to(cr, 230 + i * 8, 428);
-    cairo_line_to(cr, 250 + (i - 2) * 3, 412);
-  }
-  cairo_set_line_width(cr, 4);
-  SetColour(cr, Hex(0x3A2010));
-  cairo_stroke(cr);
-  PaintTorch(cr, 250, 420, 30);
-  PaintHero(cr, 320, 434, 84, 0, true);
-  PaintChest(cr, 360, 412, 36, false);
-  PaintFerns(cr, rng, 380, 560, H + 6, 130, Hex(0x0A140C), Hex(0x3A4A20));
-  PaintPalm(cr, 20, 460, 250, 0.2, Hex(0x080C08));
+  FillShape(cr, {135, 292, 122, 420, 150, 420}, Hex(0x1A1008));  // the door
+  PaintCampfire(cr, 256, 424, 22);
+  PaintTinted(cr, Hex(0x1A0C10), 0.35, [&] {
+    PaintHero(cr, 322, 436, 84, 0, true);
+    PaintChest(cr, 364, 414, 36, false);
+  });
+  PaintFerns(cr, rng, 400, 580, H + 6, 120, Hex(0x060806), Hex(0x2A2418));
+  PaintPalm(cr, 18, 462, 220, 0.2, Hex(0x040406));
   Frame(cv, rng);
-  CalmTextRegions(cv, "choosecharacter.jpg", 0.3);
   Caption(sp, "The Expedition Camp", 24);
 }
 
+// Inside the trading post by lamplight: the status panel, the item's picture and the goods
+// list lie on the back wall in shade; the lamp hangs between them and lights the counter, the
+// gun rack and the hero below.
 static void Shopping(screenpaint& sp) {
   canvas& cv = sp.Cv;
   picturerng rng("shopping");
-  valleystyle v{{Hex(0x3A7ACA), Hex(0xE8E0B0), 120, 80, 16, Hex(0xFFF0B0), 5, 0.5, Hex(0xFFFFFF)},
-                Hex(0x7A9AAA),
-                Hex(0x5A7A5A),
-                Hex(0xE0E0C0),
-                0.3,
-                640,
-                260,
-                180,
-                Hex(0xE0C8A0),
-                Hex(0x8A7058),
-                Hex(0x4A7A3A),
-                Hex(0x2A5A2A),
-                Hex(0x163018),
-                Hex(0xFFF0A0),
-                0.3,
-                Hex(0x7A5A30),
-                Hex(0xA08A50)};
-  PaintValley(cv.Cr, cv.Surface, rng, v, 37);
   cairo_t* cr = cv.Cr;
-  // the trading post: a hut with a thatched roof, a counter, crates and hung guns
-  cairo_rectangle(cr, 30, 250, 220, 170);
-  cairo_pattern_t* g = cairo_pattern_create_linear(30, 0, 250, 0);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0.55, 0.36, 0.18);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0.3, 0.18, 0.08);
+  // the back wall, mottled adobe in shade
+  cairo_rectangle(cr, 0, 0, W, H);
+  SetColour(cr, Hex(0x22180F));
+  cairo_fill(cr);
+  AddGrain(cv.Surface, 0, 0, int(W), 330, 0.5, 37, 40.0);
+  AddGrain(cv.Surface, 0, 0, int(W), 330, 0.12, 38, 6.0);
+  // the lamp's light on the wall and the floor
+  const double lx = 352, ly = 196;
+  PaintGlow(cr, lx, ly + 60, 300, Hex(0xFF9A40), 0.2);
+  // the gun rack on the wall, lit from the left
+  for (int i = 0; i < 3; ++i) {
+    const double y = 262 + i * 18, x = 500 + i * 8;
+    cairo_rectangle(cr, x, y, 190 - i * 30, 4);
+    cairo_rectangle(cr, x + 6, y + 2, 22, 7);
+    SetColour(cr, Hex(0x4A4038));
+    cairo_fill(cr);
+    cairo_rectangle(cr, x + 120 - i * 30, y - 1, 44, 6);
+    SetColour(cr, Hex(0x5A3418));
+    cairo_fill(cr);
+  }
+  cairo_rectangle(cr, 488, 256, 6, 64);
+  cairo_rectangle(cr, 700, 256, 6, 64);
+  SetColour(cr, Hex(0x2A1A0C));
+  cairo_fill(cr);
+  // the counter
+  cairo_rectangle(cr, 0, 336, 470, 14);
+  SetColour(cr, Hex(0x7A5028));
+  cairo_fill(cr);
+  cairo_rectangle(cr, 0, 350, 460, 100);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 350, 0, 450);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.30, 0.18, 0.09);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.14, 0.08, 0.04);
   cairo_set_source(cr, g);
   cairo_fill(cr);
   cairo_pattern_destroy(g);
-  SetColour(cr, Hex(0x2A1808), 0.7);
+  SetColour(cr, Hex(0x140A04), 0.6);
   cairo_set_line_width(cr, 1.5);
-  for (double x = 40; x < 250; x += 14) {
-    cairo_move_to(cr, x, 250);
-    cairo_line_to(cr, x, 420);
+  for (double x = 22; x < 460; x += 36) {
+    cairo_move_to(cr, x, 352);
+    cairo_line_to(cr, x, 450);
   }
   cairo_stroke(cr);
-  cairo_rectangle(cr, 60, 290, 160, 80);  // the dark opening
-  SetColour(cr, Hex(0x180C04));
+  // the floor
+  cairo_rectangle(cr, 460, 420, W - 460, 30);
+  SetColour(cr, Hex(0x2A1A10));
   cairo_fill(cr);
-  PaintGlow(cr, 140, 300, 70, Hex(0xFFB050), 0.5);
-  for (int i = 0; i < 3; ++i) {  // guns on the back wall
-    double y = 305 + i * 20;
-    cairo_rectangle(cr, 80, y, 110 - i * 20, 5);
-    cairo_rectangle(cr, 80, y, 14, 10);
-    SetColour(cr, Hex(0x5A5048));
-    cairo_fill(cr);
-  }
-  cairo_move_to(cr, 10, 262);  // thatched roof
-  cairo_line_to(cr, 140, 200);
-  cairo_line_to(cr, 272, 262);
-  cairo_close_path(cr);
-  SetColour(cr, Hex(0xC09A50));
-  cairo_fill(cr);
-  SetColour(cr, Hex(0x7A5A28), 0.8);
-  cairo_set_line_width(cr, 1);
-  for (int i = 0; i < 40; ++i) {
-    double x = 14 + i * 6.4;
-    cairo_move_to(cr, x, 262);
-    cairo_line_to(cr, 140 + (x - 140) * 0.6, 222);
-  }
+  // goods on the counter: boxes of rounds, a rifle, the strongbox
+  PaintCrate(cr, 40, 300, 58, 36, Hex(0x5A6A30), "9 mm");
+  PaintCrate(cr, 112, 310, 50, 26, Hex(0x3A5A7A), "SMG");
+  PaintCrate(cr, 176, 312, 44, 24, Hex(0x7A3A2A), "7.62");
+  // a rifle laid on the counter
+  FillShape(cr, {236, 330, 330, 326, 330, 330, 236, 334}, Hex(0x3A3A3E));
+  FillShape(cr, {300, 327, 350, 324, 356, 334, 300, 334}, Hex(0x7A4420));
+  PaintChest(cr, 384, 314, 40, true);
+  // the hero among the crates and barrels by the door
+  PaintBarrel(cr, 486, 424, 40, 58, Hex(0x6A4424));
+  PaintTinted(cr, Hex(0x1A0C06), 0.3, [&] { PaintHero(cr, 548, 440, 96, 0, true); });
+  PaintCrate(cr, 600, 380, 56, 42, Hex(0x6A4A28), "");
+  PaintCrate(cr, 608, 342, 42, 34, Hex(0x7A5A30), "");
+  // the lamp on its cord
+  cairo_move_to(cr, lx, 0);
+  cairo_line_to(cr, lx, ly - 16);
+  SetColour(cr, Hex(0x100804));
+  cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
-  cairo_rectangle(cr, 50, 360, 180, 18);  // counter
-  SetColour(cr, Hex(0x6A4020));
+  PaintGlow(cr, lx, ly, 60, Hex(0xFFC060), 0.6);
+  FillShape(cr, {lx - 9, ly - 12, lx + 9, ly - 12, lx + 12, ly + 10, lx - 12, ly + 10},
+            Hex(0xF8DCA0));
+  cairo_rectangle(cr, lx - 13, ly + 10, 26, 4);
+  cairo_rectangle(cr, lx - 8, ly - 16, 16, 4);
+  SetColour(cr, Hex(0x2A1A0C));
   cairo_fill(cr);
-  PaintStoneBlock(cr, 262, 380, 50, 40, Hex(0x8A6A40));
-  PaintStoneBlock(cr, 280, 346, 36, 34, Hex(0x9A7A48));
-  PaintChest(cr, 170, 392, 44, true);
-  PaintGrass(cr, rng, 0, W, 376, H, 200, Hex(0x5A7A2A));
-  PaintHero(cr, 350, 436, 80, 0, true);
-  PaintFerns(cr, rng, 380, 520, H + 6, 120, Hex(0x14281A), Hex(0x7A9A40));
-  PaintTorch(cr, 40, 240, 22);
-  PaintPalm(cr, 790, 460, 250, -0.2, Hex(0x0C1A10));
   Frame(cv, rng);
-  CalmTextRegions(cv, "shopping.jpg", 0.3);
   Caption(sp, "Trading Post", 24);
 }
 
+// The expedition's table by candlelight: the fastest times and the level list lie on the dark
+// wood, the map of the land lies in the lamp's light at the lower left.
 static void ChooseLevel(screenpaint& sp) {
   canvas& cv = sp.Cv;
   picturerng rng("chooselevel");
   cairo_t* cr = cv.Cr;
-  // a map of the land on the expedition table
+  // the table: dark planks running away from the viewer, their seams clear of the lists' edges
   cairo_rectangle(cr, 0, 0, W, H);
-  SetColour(cr, Hex(0x4A2A14));
+  SetColour(cr, Hex(0x2A1A10));
   cairo_fill(cr);
-  AddGrain(cv.Surface, 0, 0, int(W), int(H), 0.5, 91, 6.0);
-  double mx = 26, my = 20, mw = 748, mh = 410;
-  cairo_rectangle(cr, mx + 8, my + 10, mw, mh);
-  SetColour(cr, {0, 0, 0}, 0.5);
+  AddGrain(cv.Surface, 0, 0, int(W), int(H), 0.25, 91, 3.0);
+  AddGrain(cv.Surface, 0, 0, int(W), int(H), 0.3, 92, 28.0);
+  SetColour(cr, Hex(0x0E0804), 0.8);
+  cairo_set_line_width(cr, 1.5);
+  for (double x : {12.0, 150.0, 236.0, 372.0, 520.0, 612.0, 706.0, 790.0}) {
+    cairo_move_to(cr, x, 0);
+    cairo_line_to(cr, x + 3, H);
+  }
+  cairo_stroke(cr);
+  // the candle's light
+  const double lx = 372, ly = 96;
+  PaintGlow(cr, 250, 300, 330, Hex(0xFFA050), 0.22);
+  PaintGlow(cr, lx, ly, 120, Hex(0xFFB060), 0.2);
+  // the map, lying a little askew, with its shadow
+  const double mx[4] = {34, 410, 418, 40}, my[4] = {168, 158, 432, 440};
+  auto mapPath = [&](double dx, double dy) {
+    cairo_move_to(cr, mx[0] + dx, my[0] + dy);
+    for (int i = 1; i < 4; ++i) cairo_line_to(cr, mx[i] + dx, my[i] + dy);
+    cairo_close_path(cr);
+  };
+  mapPath(6, 7);
+  SetColour(cr, {0, 0, 0}, 0.45);
   cairo_fill(cr);
-  cairo_rectangle(cr, mx, my, mw, mh);
+  cairo_save(cr);
+  mapPath(0, 0);
+  cairo_clip(cr);
+  // map space: a 380 x 276 sheet turned with the paper
+  cairo_translate(cr, mx[0], my[0]);
+  cairo_rotate(cr, std::atan2(my[1] - my[0], mx[1] - mx[0]));
+  const double mw = 380, mh = 276;
   cairo_pattern_t* g =
-      cairo_pattern_create_radial(mx + mw / 2, my + mh / 2, 50, mx + mw / 2, my + mh / 2, mw * 0.6);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0.93, 0.86, 0.68);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0.7, 0.56, 0.36);
+      cairo_pattern_create_radial(mw * 0.55, mh * 0.5, 30, mw * 0.55, mh * 0.5, mw * 0.62);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.88, 0.80, 0.60);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.62, 0.48, 0.30);
+  cairo_rectangle(cr, -10, -10, mw + 20, mh + 20);
   cairo_set_source(cr, g);
   cairo_fill(cr);
   cairo_pattern_destroy(g);
-  AddGrain(cv.Surface, int(mx), int(my), int(mw), int(mh), 0.25, 92, 4.0);
-  // coast and rivers
-  cairo_move_to(cr, mx, my + 335);
-  for (double x = 0; x <= mw; x += 12)
-    cairo_line_to(cr, mx + x, my + 335 + 20 * std::sin(x * 0.02) + 12 * std::sin(x * 0.07));
-  cairo_line_to(cr, mx + mw, my + mh);
-  cairo_line_to(cr, mx, my + mh);
+  cairo_move_to(cr, 0, 226);  // the coast and the sea
+  for (double x = 0; x <= mw; x += 8)
+    cairo_line_to(cr, x, 226 + 14 * std::sin(x * 0.03) + 8 * std::sin(x * 0.09));
+  cairo_line_to(cr, mw, mh);
+  cairo_line_to(cr, 0, mh);
   cairo_close_path(cr);
   SetColour(cr, Hex(0x5A8AA0), 0.45);
   cairo_fill(cr);
+  for (int i = 0; i < 26; ++i) {  // jungle marks
+    const double x = rng.Range(20, 360), y = rng.Range(60, 210);
+    cairo_arc(cr, x, y, 2.5, M_PI, 2 * M_PI);
+    SetColour(cr, Hex(0x3A5A2A), 0.6);
+    cairo_set_line_width(cr, 1.3);
+    cairo_stroke(cr);
+  }
   // the eight areas along the route
-  // (kept out of the fastest times at the upper left and the level panel at the right)
-  const double px[8] = {70, 150, 240, 190, 290, 370, 330, 395};
-  const double py[8] = {300, 250, 290, 200, 165, 240, 130, 115};
+  const double px[8] = {40, 92, 150, 120, 190, 250, 230, 320};
+  const double py[8] = {196, 160, 186, 118, 92, 146, 60, 44};
   SetColour(cr, Hex(0x8A1A10), 0.85);
-  cairo_set_line_width(cr, 2.2);
-  const double dash[] = {6, 5};
+  cairo_set_line_width(cr, 2);
+  const double dash[] = {5, 4};
   cairo_set_dash(cr, dash, 2, 0);
-  cairo_move_to(cr, mx + px[0], my + py[0]);
-  for (int i = 1; i < 8; ++i) cairo_line_to(cr, mx + px[i], my + py[i]);
+  cairo_move_to(cr, px[0], py[0]);
+  for (int i = 1; i < 8; ++i) cairo_line_to(cr, px[i], py[i]);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
   for (int i = 0; i < 8; ++i) {
-    PaintPyramid(cr, mx + px[i], my + py[i] + 6, 30, 26, 4, Hex(0x8A6A40), Hex(0x4A3418), 0);
-    cairo_arc(cr, mx + px[i], my + py[i] + 12, 9, 0, 2 * M_PI);
+    PaintPyramid(cr, px[i], py[i] + 5, 24, 21, 4, Hex(0x8A6A40), Hex(0x4A3418), 0);
+    cairo_arc(cr, px[i], py[i] + 11, 7.5, 0, 2 * M_PI);
     SetColour(cr, Hex(0x8A1A10));
     cairo_fill(cr);
-    SelectFont(cr, "DejaVu Serif", true, 11);
+    SelectFont(cr, "DejaVu Serif", true, 9.5);
     char n[2] = {char('1' + i), 0};
-    cairo_move_to(cr, mx + px[i] - 3.5, my + py[i] + 16);
+    cairo_move_to(cr, px[i] - 3, py[i] + 14.5);
     cairo_set_source_rgb(cr, 1, 0.95, 0.8);
     cairo_show_text(cr, n);
   }
-  for (int i = 0; i < 30; ++i) {  // jungle marks
-    double x = mx + rng.Range(40, 400), y = my + rng.Range(150, 330);
-    cairo_arc(cr, x, y, 3, M_PI, 2 * M_PI);
-    SetColour(cr, Hex(0x3A5A2A), 0.6);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-  }
-  // compass rose
-  double cx = mx + 520, cy = my + 340;
+  PaintFret(cr, 6, mh - 18, mw - 12, 11, Hex(0x7A4A20));
+  cairo_restore(cr);
+  AddGrain(cv.Surface, 30, 150, 396, 296, 0.18, 93, 3.0);
+  // on the table: the compass, the hat, the candle
+  const double cx = 500, cy = 378;
+  cairo_arc(cr, cx + 3, cy + 4, 30, 0, 2 * M_PI);
+  SetColour(cr, {0, 0, 0}, 0.4);
+  cairo_fill(cr);
+  cairo_arc(cr, cx, cy, 30, 0, 2 * M_PI);
+  SetColour(cr, Hex(0x9A7A30));
+  cairo_fill(cr);
+  cairo_arc(cr, cx, cy, 25, 0, 2 * M_PI);
+  SetColour(cr, Hex(0xD8CCA8));
+  cairo_fill(cr);
   for (int i = 0; i < 4; ++i) {
-    double a = i * M_PI / 2;
-    cairo_move_to(cr, cx + std::cos(a) * 34, cy + std::sin(a) * 34);
-    cairo_line_to(cr, cx + std::cos(a + M_PI / 4) * 8, cy + std::sin(a + M_PI / 4) * 8);
+    const double a = i * M_PI / 2 + 0.3;
+    cairo_move_to(cr, cx + std::cos(a) * 22, cy + std::sin(a) * 22);
+    cairo_line_to(cr, cx + std::cos(a + M_PI / 4) * 5, cy + std::sin(a + M_PI / 4) * 5);
     cairo_line_to(cr, cx, cy);
     cairo_close_path(cr);
-    SetColour(cr, Hex(0x3A2010));
+    SetColour(cr, i == 0 ? Hex(0x8A1A10) : Hex(0x3A2010));
     cairo_fill(cr);
   }
-  PaintFret(cr, mx + 6, my + mh - 22, mw - 12, 14, Hex(0x7A4A20));
-  // The map's legend: a dark leather card under the fastest times, its gilt edge outside them.
-  for (const textregion& r : Regions.at("chooselevel.jpg")) {
-    if (r.Group != "fastest times") continue;
-    const double x0 = r.Rect.X0 - 12, y0 = r.Rect.Y0 - 10, x1 = r.Rect.X1 + 12, y1 = r.Rect.Y1 + 10;
-    cairo_rectangle(cr, x0 + 5, y0 + 6, x1 - x0, y1 - y0);
-    SetColour(cr, {0, 0, 0}, 0.35);
-    cairo_fill(cr);
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    cairo_pattern_t* lg = cairo_pattern_create_linear(0, y0, 0, y1);
-    cairo_pattern_add_color_stop_rgb(lg, 0, 0.30, 0.19, 0.11);
-    cairo_pattern_add_color_stop_rgb(lg, 1, 0.22, 0.13, 0.07);
-    cairo_set_source(cr, lg);
-    cairo_fill(cr);
-    cairo_pattern_destroy(lg);
-    AddGrain(cv.Surface, int(x0), int(y0), int(x1 - x0), int(y1 - y0), 0.12, 93, 3.0);
-    cairo_rectangle(cr, x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6);
-    SetColour(cr, Hex(0xC89A40), 0.9);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-  }
+  cairo_save(cr);  // the hat, seen from above
+  cairo_translate(cr, 700, 366);
+  cairo_scale(cr, 1, 0.8);
+  cairo_arc(cr, 4, 6, 46, 0, 2 * M_PI);
+  SetColour(cr, {0, 0, 0}, 0.4);
+  cairo_fill(cr);
+  cairo_arc(cr, 0, 0, 46, 0, 2 * M_PI);
+  SetColour(cr, Hex(0x5A4020));
+  cairo_fill(cr);
+  cairo_arc(cr, 0, 0, 28, 0, 2 * M_PI);
+  SetColour(cr, Hex(0x7A5A30));
+  cairo_fill(cr);
+  cairo_arc(cr, 0, 0, 30, 0, 2 * M_PI);
+  SetColour(cr, Hex(0x2A1A0C));
+  cairo_set_line_width(cr, 4);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+  // the candle, in the gap between the lists
+  cairo_rectangle(cr, lx - 6, ly - 4, 12, 34);
+  SetColour(cr, Hex(0xE8DCC0));
+  cairo_fill(cr);
+  cairo_save(cr);
+  cairo_translate(cr, lx, ly + 30);
+  cairo_scale(cr, 1, 0.35);
+  cairo_arc(cr, 0, 0, 16, 0, 2 * M_PI);
+  cairo_restore(cr);
+  SetColour(cr, Hex(0x6A5A40));
+  cairo_fill(cr);
+  PaintGlow(cr, lx, ly - 12, 26, Hex(0xFFD080), 0.7);
+  cairo_move_to(cr, lx, ly - 4);
+  cairo_curve_to(cr, lx - 5, ly - 10, lx - 1, ly - 18, lx, ly - 22);
+  cairo_curve_to(cr, lx + 2, ly - 16, lx + 5, ly - 10, lx, ly - 4);
+  SetColour(cr, Hex(0xFFF0B0));
+  cairo_fill(cr);
   PaintVignette(cr, W, H, 0.6);
-  CalmTextRegions(cv, "chooselevel.jpg", 0.1);
   Caption(sp, "The Road to the Kings' Heritage", 20);
 }
 
+// Stone blocks of a wall in rows (course tops from the top down), the joints staggered; the
+// mortar is a shade darker than the stone. Rows and joints are placed clear of the screens'
+// text regions' edges by the caller.
+static void PaintBlockWall(canvas& cv, picturerng& rng, std::initializer_list<double> courses,
+                           double blockW, rgb stone, uint32_t seed) {
+  cairo_t* cr = cv.Cr;
+  cairo_rectangle(cr, 0, 0, W, H);
+  SetColour(cr, stone);
+  cairo_fill(cr);
+  AddGrain(cv.Surface, 0, 0, int(W), int(H), 0.35, seed, 18.0);
+  AddGrain(cv.Surface, 0, 0, int(W), int(H), 0.15, seed + 1, 2.0);
+  SetColour(cr, Mix(stone, {0, 0, 0}, 0.5), 0.9);
+  cairo_set_line_width(cr, 1.5);
+  double prev = 0;
+  int row = 0;
+  for (double y : courses) {
+    cairo_move_to(cr, 0, y);
+    cairo_line_to(cr, W, y);
+    for (double x = (row % 2 ? blockW * 0.5 : 0) + rng.Range(-10, 10); x < W; x += blockW) {
+      cairo_move_to(cr, x, prev);
+      cairo_line_to(cr, x, y);
+    }
+    prev = y;
+    ++row;
+  }
+  cairo_stroke(cr);
+}
+
+// The treasure chamber: the vault's wall in deep shade under the reward lines and the fastest
+// times, the gold, the chest and the hero in the torchlight below.
 static void Completed(screenpaint& sp) {
   canvas& cv = sp.Cv;
   picturerng rng("completed");
-  valleystyle v{{Hex(0x3A5AAA), Hex(0xFFD070), 640, 215, 24, Hex(0xFFF0A0), 4, 0.35, Hex(0xFFF0C0)},
-                Hex(0x8A8AA0),
-                Hex(0x5A7A5A),
-                Hex(0xFFE0A0),
-                0.4,
-                250,
-                300,
-                120,
-                Hex(0xF0D090),
-                Hex(0x8A6A40),
-                Hex(0x4A6A3A),
-                Hex(0x2A4A2A),
-                Hex(0x14281A),
-                Hex(0xFFE080),
-                0.5,
-                Hex(0x7A6030),
-                Hex(0x9A8A48)};
-  PaintValley(cv.Cr, cv.Surface, rng, v, 47);
   cairo_t* cr = cv.Cr;
-  PaintGrass(cr, rng, 0, W, 376, H, 220, Hex(0x5A7A2A));
-  PaintGoldPile(cr, rng, 190, 440, 200, 60);
-  PaintChest(cr, 320, 404, 60, true);
-  PaintHero(cr, 250, 430, 86, 1);
-  PaintPalm(cr, 30, 460, 260, 0.18, Hex(0x0C1A10));
-  PaintFerns(cr, rng, 600, 820, H + 6, 150, Hex(0x14281A), Hex(0x7A9A40));
+  PaintBlockWall(cv, rng, {80, 114, 224, 262, 300, 338, 376}, 96, Hex(0x3A2C1E), 47);
+  // the shade deepens upward into the vault
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 330);
+  cairo_pattern_add_color_stop_rgba(g, 0, 0.01, 0.01, 0.01, 0.93);
+  cairo_pattern_add_color_stop_rgba(g, 0.55, 0.01, 0.01, 0.01, 0.82);
+  cairo_pattern_add_color_stop_rgba(g, 1, 0.01, 0.01, 0.01, 0.2);
+  cairo_rectangle(cr, 0, 0, W, H);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  // the floor
+  cairo_rectangle(cr, 0, 392, W, H - 392);
+  g = cairo_pattern_create_linear(0, 392, 0, H);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.16, 0.11, 0.07);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.34, 0.24, 0.14);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  PaintTorch(cr, 96, 292, 26);
+  PaintTorch(cr, 640, 292, 26);
+  // the golden mask of the kings on its stepped altar at the back
+  const double ax = 560;
+  for (int i = 0; i < 3; ++i) {
+    const double w = 96 - i * 20, h = 14, y = 392 - (i + 1) * h;
+    cairo_rectangle(cr, ax - w / 2, y, w, h);
+    g = cairo_pattern_create_linear(ax - w / 2, 0, ax + w / 2, 0);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.42, 0.32, 0.22);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.16, 0.11, 0.08);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+  }
+  PaintFret(cr, ax - 46, 380, 92, 10, Hex(0x2A1C10));
+  PaintGlow(cr, ax, 318, 70, Hex(0xFFD070), 0.35);
+  for (int i = 0; i < 5; ++i) {  // the plumes of the headdress
+    const double a = -M_PI / 2 + (i - 2) * 0.42;
+    cairo_save(cr);
+    cairo_translate(cr, ax, 322);
+    cairo_rotate(cr, a + M_PI / 2);
+    cairo_scale(cr, 7, 30);
+    cairo_arc(cr, 0, -1, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    SetColour(cr, i % 2 ? Hex(0x2A7A5A) : Hex(0x1A5A40));
+    cairo_fill(cr);
+  }
+  cairo_move_to(cr, ax - 20, 298);  // the face
+  cairo_line_to(cr, ax + 20, 298);
+  cairo_curve_to(cr, ax + 22, 320, ax + 16, 336, ax, 344);
+  cairo_curve_to(cr, ax - 16, 336, ax - 22, 320, ax - 20, 298);
+  cairo_close_path(cr);
+  g = cairo_pattern_create_linear(ax - 20, 0, ax + 20, 0);
+  cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.88, 0.46);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.6, 0.38, 0.08);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  for (double sx : {-1.0, 1.0}) {  // ear spools
+    cairo_arc(cr, ax + sx * 25, 318, 6, 0, 2 * M_PI);
+    SetColour(cr, Hex(0xD8A830));
+    cairo_fill(cr);
+    cairo_arc(cr, ax + sx * 25, 318, 2.5, 0, 2 * M_PI);
+    SetColour(cr, Hex(0x2A7A5A));
+    cairo_fill(cr);
+  }
+  cairo_rectangle(cr, ax - 13, 312, 9, 3);  // eyes and mouth
+  cairo_rectangle(cr, ax + 4, 312, 9, 3);
+  cairo_rectangle(cr, ax - 7, 330, 14, 3);
+  SetColour(cr, Hex(0x3A1E08));
+  cairo_fill(cr);
+  PaintGoldPile(cr, rng, 190, 440, 220, 64);
+  PaintChest(cr, 330, 404, 62, true);
+  PaintTinted(cr, Hex(0x2A1404), 0.15, [&] { PaintHero(cr, 250, 432, 88, 1); });
   Frame(cv, rng);
-  CalmTextRegions(cv, "completed.jpg", 0.3);
   Caption(sp, "Level Completed!", 26);
 }
 
+// The retreat by night: the texts lie on the clear night sky, the torches at the temple's door
+// and the moon low over the jungle behind the running hero.
 static void Escape(screenpaint& sp) {
   canvas& cv = sp.Cv;
   picturerng rng("escape");
-  valleystyle v{{Hex(0x060A1E), Hex(0x24365A), 700, 215, 18, Hex(0xD0E0FF), 3, 0.2, Hex(0xA0B0D0)},
-                Hex(0x1A2440),
-                Hex(0x101A2A),
-                Hex(0x3A4A6A),
+  valleystyle v{{Hex(0x03050F), Hex(0x1E2C4C), 0, 0, 0, Hex(0), 0},
+                Hex(0x161E36),
+                Hex(0x0E1626),
+                Hex(0x34425E),
                 0.35,
                 330,
                 300,
                 120,
-                Hex(0x5A6A8A),
-                Hex(0x1A2030),
-                Hex(0x0E1A22),
-                Hex(0x0A1218),
+                Hex(0x4A5878),
+                Hex(0x181C2C),
+                Hex(0x0C161E),
+                Hex(0x081014),
                 Hex(0x04080A),
                 Hex(0x90B0E0),
-                0.25,
+                0.22,
                 Hex(0x141820),
                 Hex(0x28303A)};
   PaintValley(cv.Cr, cv.Surface, rng, v, 59);
   cairo_t* cr = cv.Cr;
-  for (int i = 0; i < 60; ++i) {  // stars
-    cairo_arc(cr, rng.Range(0, W), rng.Range(0, 180), rng.Range(0.4, 1.2), 0, 2 * M_PI);
-    cairo_set_source_rgba(cr, 1, 1, 1, rng.Range(0.4, 0.9));
-    cairo_fill(cr);
-  }
-  PaintTorch(cr, 290, 250, 20);  // torches at the temple door behind him
+  PaintStars(cr, rng, 0, 0, W, 200, 70, 0.7);
+  PaintMoon(cr, 708, 232, 18, 110);  // behind the palm's crown
+  PaintTorch(cr, 290, 250, 20);      // torches at the temple door behind him
   PaintTorch(cr, 370, 250, 20);
-  PaintHero(cr, 170, 436, 84, 2, true);
+  PaintTinted(cr, Hex(0x060A18), 0.35, [&] { PaintHero(cr, 170, 436, 84, 2, true); });
   PaintFerns(cr, rng, 240, 420, H + 6, 130, Hex(0x04080A), Hex(0x1A2A3A));
   PaintPalm(cr, 760, 460, 240, -0.2, Hex(0x020406));
   PaintFerns(cr, rng, -30, 90, H + 6, 150, Hex(0x04080A), Hex(0x1A2A3A));
   Frame(cv, rng);
-  CalmTextRegions(cv, "escape.jpg", 0.3);
   titlestyle st;
   st.Top = Hex(0xD8E4FF);
   st.Bottom = Hex(0x7A90C0);
@@ -492,28 +568,46 @@ static void Escape(screenpaint& sp) {
 
 static constexpr double kGraveX = 380;
 
+// The grave in the rain at night: a storm sky black above the texts, the rain showing where the
+// last light falls, the hat and the scarf on the cross.
 static void Funeral(screenpaint& sp) {
   canvas& cv = sp.Cv;
   picturerng rng("funeral");
-  valleystyle v{{Hex(0x3A4048), Hex(0x8A9098), 0, 0, 0, Hex(0), 8, 0.35, Hex(0x5A6068)},
-                Hex(0x5A6068),
-                Hex(0x40484A),
-                Hex(0x8A9098),
-                0.45,
+  valleystyle v{{Hex(0x040508), Hex(0x262E3C), 0, 0, 0, Hex(0), 0},
+                Hex(0x2E3238),
+                Hex(0x22262A),
+                Hex(0x4A5058),
+                0.4,
                 450,
                 240,
                 120,
-                Hex(0x7A7A70),
-                Hex(0x3A3A38),
-                Hex(0x2A342A),
-                Hex(0x1A241C),
-                Hex(0x0C140E),
+                Hex(0x4A4A46),
+                Hex(0x242422),
+                Hex(0x141A16),
+                Hex(0x0C120E),
+                Hex(0x060A08),
                 Hex(0),
                 0,
-                Hex(0x2A2A20),
-                Hex(0x4A4A3A)};
+                Hex(0x22221C),
+                Hex(0x3A3A30),
+                412};
   PaintValley(cv.Cr, cv.Surface, rng, v, 71);
   cairo_t* cr = cv.Cr;
+  // heavy clouds rolling low over the hills
+  for (int i = 0; i < 14; ++i) {
+    const double x = rng.Range(-40, W + 40), y = rng.Range(190, 250), r = rng.Range(30, 60);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 2.4, 0.7);
+    cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
+    cairo_restore(cr);
+    SetColour(cr, Mix(Hex(0x262A34), Hex(0x343A3A), rng.Uniform()), 0.35);
+    cairo_fill(cr);
+  }
+  // the jungle crowds in close, dark under the "Main Menu" row
+  PaintJungle(cr, rng, 0, W, 258, H, 18, Hex(0x0E1810));
+  PaintJungle(cr, rng, 0, W, 292, H, 24, Hex(0x08100A), Hex(0x50605C), 0.15);
+  PaintGround(cr, cv.Surface, W, H, 412, Hex(0x403A2C), Hex(0x1A1C18), 71);
   // a grave mound with a wooden cross, the hat and the red scarf on it
   // on the right: the game over screen's "Main Menu" row lies over the lower left
   cairo_save(cr);
@@ -521,41 +615,50 @@ static void Funeral(screenpaint& sp) {
   cairo_scale(cr, 90, 24);
   cairo_arc(cr, 0, 0, 1, M_PI, 2 * M_PI);
   cairo_restore(cr);
-  SetColour(cr, Hex(0x3A2A1A));
+  SetColour(cr, Hex(0x2A1E14));
   cairo_fill(cr);
   cairo_rectangle(cr, 194 + kGraveX, 300, 12, 112);
   cairo_rectangle(cr, 166 + kGraveX, 326, 68, 11);
-  SetColour(cr, Hex(0x5A4028));
+  SetColour(cr, Hex(0x4A3420));
   cairo_fill(cr);
   cairo_move_to(cr, 200 + kGraveX, 338);  // the scarf
   cairo_curve_to(cr, 214 + kGraveX, 350, 218 + kGraveX, 370, 212 + kGraveX, 390);
   cairo_set_line_width(cr, 5);
-  SetColour(cr, Hex(0xA02018));
+  SetColour(cr, Hex(0x901C14));
   cairo_stroke(cr);
   cairo_save(cr);  // the hat on top
   cairo_translate(cr, 200 + kGraveX, 300);
   cairo_scale(cr, 1, 0.3);
   cairo_arc(cr, 0, 0, 22, 0, 2 * M_PI);
   cairo_restore(cr);
-  SetColour(cr, Hex(0x6A5030));
+  SetColour(cr, Hex(0x5A4428));
   cairo_fill(cr);
   cairo_move_to(cr, 188 + kGraveX, 300);
   cairo_curve_to(cr, 188 + kGraveX, 284, 212 + kGraveX, 284, 212 + kGraveX, 300);
   cairo_close_path(cr);
   cairo_fill(cr);
-  PaintStoneBlock(cr, 300 + kGraveX, 400, 40, 24, Hex(0x6A6A60));
-  PaintPalm(cr, 40, 460, 240, 0.12, Hex(0x0A100C));
-  // rain
+  // a grave lantern, the one warm light in the rain
+  PaintGlow(cr, 508, 404, 70, Hex(0xFF9A40), 0.35);
+  cairo_rectangle(cr, 501, 396, 14, 18);
+  SetColour(cr, Hex(0xFFD080), 0.9);
+  cairo_fill(cr);
+  cairo_rectangle(cr, 499, 392, 18, 4);
+  cairo_rectangle(cr, 499, 414, 18, 3);
+  SetColour(cr, Hex(0x1A1612));
+  cairo_fill(cr);
+  AddGrain(cv.Surface, 0, 240, int(W), 210, 0.35, 72, 5.0);
+  PaintPalm(cr, 40, 460, 240, 0.12, Hex(0x060A08));
+  // rain, showing only below the black of the storm
   cairo_set_line_width(cr, 1);
-  for (int i = 0; i < 260; ++i) {
-    double x = rng.Range(-40, W), y = rng.Range(0, H);
+  for (int i = 0; i < 300; ++i) {
+    const double x = rng.Range(-40, W), y = rng.Range(150, H);
+    const double shown = std::clamp((y - 150) / 150, 0.0, 1.0);
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x + 5, y + 18);
-    cairo_set_source_rgba(cr, 0.8, 0.85, 0.9, rng.Range(0.15, 0.35));
+    cairo_set_source_rgba(cr, 0.7, 0.75, 0.8, shown * rng.Range(0.1, 0.25));
     cairo_stroke(cr);
   }
   Frame(cv, rng);
-  CalmTextRegions(cv, "funeral.jpg", 0.3);
   titlestyle st;
   st.Top = Hex(0xE0E0E0);
   st.Bottom = Hex(0x8A8A8A);
@@ -629,6 +732,142 @@ std::vector<std::string> RestlessTextRegions(const std::string& picture,
   return faults;
 }
 
+std::string PlateUnder(const rgbaimage& img, const picrect& r) {
+  const int x0 = std::max(0, int(r.X0)), x1 = std::min(ScreenPictureWidth - 1, int(r.X1));
+  const int y0 = std::max(0, int(r.Y0)), y1 = std::min(ScreenPictureHeight - 1, int(r.Y1));
+  auto lum = [&](int x, int y) {
+    const uint8_t* p = img.At(x, y);
+    return (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0;
+  };
+  // The straight edges: runs of PlateEdgeRun pixels stepping the same way by PlateEdgeStep,
+  // down a column (an upright edge between x and x + 1) or along a row (a flat one).
+  struct run {
+    int X, Y0, Y1;  // upright: column x, rows y0..y1; flat: row x, columns y0..y1
+  };
+  std::vector<run> upright, flat;
+  auto collect = [&](bool down, std::vector<run>& out) {
+    const int outerA = down ? x0 : y0, outerB = down ? x1 : y1;
+    const int innerA = down ? y0 : x0, innerB = down ? y1 : x1;
+    for (int o = outerA; o < outerB; ++o) {
+      int start = innerA, sign = 0;
+      for (int i = innerA; i <= innerB; ++i) {
+        int s = 0;
+        if (i < innerB) {
+          const double d = down ? lum(o + 1, i) - lum(o, i) : lum(i, o + 1) - lum(i, o);
+          s = d >= PlateEdgeStep ? 1 : d <= -PlateEdgeStep ? -1 : 0;
+        }
+        if (s != sign || i == innerB) {
+          if (sign != 0 && i - start >= PlateEdgeRun) out.push_back({o, start, i - 1});
+          start = i;
+          sign = s;
+        }
+      }
+    }
+  };
+  collect(true, upright);
+  collect(false, flat);
+  // A plate shows a corner: an upright edge and a flat one that meet at their ends.
+  for (const run& u : upright)
+    for (const run& f : flat) {
+      const bool rowMeets = std::abs(f.X - u.Y0) <= 2 || std::abs(f.X - u.Y1) <= 2;
+      const bool columnMeets = std::abs(u.X - f.Y0) <= 2 || std::abs(u.X - f.Y1) <= 2;
+      if (rowMeets && columnMeets) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "a plate with a corner at %d,%d (straight edges of %d and %d pixels)", u.X,
+                      f.X, u.Y1 - u.Y0 + 1, f.Y1 - f.Y0 + 1);
+        return line;
+      }
+    }
+  return "";
+}
+
+namespace {
+
+// Brightness (luma, 0..1) of the 800 x 450 picture with running sums along its rows and down
+// its columns, so a band's mean costs two lookups.
+struct brightness {
+  static constexpr int W = ScreenPictureWidth, H = ScreenPictureHeight;
+  std::vector<double> Rows, Columns;  // Rows[y * (W + 1) + x]: sum of row y left of x
+  explicit brightness(const rgbaimage& img)
+      : Rows(size_t(H) * (W + 1)), Columns(size_t(W) * (H + 1)) {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const uint8_t* p = img.At(x, y);
+        const double l = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0;
+        Rows[size_t(y) * (W + 1) + x + 1] = Rows[size_t(y) * (W + 1) + x] + l;
+        Columns[size_t(x) * (H + 1) + y + 1] = Columns[size_t(x) * (H + 1) + y] + l;
+      }
+  }
+  // Means over [a, b) of row y, or of column x.
+  double Row(int y, int a, int b) const {
+    return (Rows[size_t(y) * (W + 1) + b] - Rows[size_t(y) * (W + 1) + a]) / (b - a);
+  }
+  double Column(int x, int a, int b) const {
+    return (Columns[size_t(x) * (H + 1) + b] - Columns[size_t(x) * (H + 1) + a]) / (b - a);
+  }
+};
+
+}  // namespace
+
+std::vector<regionedge> RegionEdges(const std::vector<textregion>& regions, const rgbaimage& img) {
+  const brightness br(img);
+  const int W = brightness::W, H = brightness::H, n = EdgeBand;
+  double reference = 0;
+  long count = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = n; x + n <= W; ++x, ++count)
+      reference += std::abs(br.Row(y, x, x + n) - br.Row(y, x - n, x));
+  for (int x = 0; x < W; ++x)
+    for (int y = n; y + n <= H; ++y, ++count)
+      reference += std::abs(br.Column(x, y, y + n) - br.Column(x, y - n, y));
+  reference /= double(count);
+  std::vector<regionedge> out;
+  for (const textregion& r : regions) {
+    const int x0 = int(std::lround(r.Rect.X0)), x1 = int(std::lround(r.Rect.X1));
+    const int y0 = int(std::lround(r.Rect.Y0)), y1 = int(std::lround(r.Rect.Y1));
+    double worst = 0;
+    for (int d = -EdgeInside; d <= EdgeOutside; ++d) {
+      // The four sides of the region grown by d; a side whose bands leave the picture is left
+      // out (the picture's edge is no box edge).
+      const int l = x0 - d, rt = x1 + d, t = y0 - d, b = y1 + d;
+      // The mean step across column (upright) or row at, along [from, to); its sign tells
+      // outside from inside, and only its size counts.
+      auto across = [&](bool upright, int at, int from, int to) {
+        if (at - n < 0 || at + n > (upright ? W : H) || to <= from) return;
+        double sum = 0;
+        for (int i = from; i < to; ++i)
+          sum += upright ? br.Row(i, at, at + n) - br.Row(i, at - n, at)
+                         : br.Column(i, at, at + n) - br.Column(i, at - n, at);
+        worst = std::max(worst, std::abs(sum / (to - from)));
+      };
+      const int ya = std::max(t, 0), yb = std::min(b, H), xa = std::max(l, 0), xb = std::min(rt, W);
+      across(true, l, ya, yb);
+      across(true, rt, ya, yb);
+      across(false, t, xa, xb);
+      across(false, b, xa, xb);
+    }
+    out.push_back({r.Group, worst, reference});
+  }
+  return out;
+}
+
+std::vector<std::string> BoxedTextRegions(const std::string& picture,
+                                          const std::vector<textregion>& regions,
+                                          const rgbaimage& img) {
+  std::vector<std::string> faults;
+  for (const regionedge& e : RegionEdges(regions, img))
+    if (e.Step > MostEdgeStep * e.Reference) {
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "%s: the %s show as a box (a step of %.4f across their border, at most %.1f "
+                    "x %.4f)",
+                    picture.c_str(), e.Group.c_str(), e.Step, MostEdgeStep, e.Reference);
+      faults.push_back(line);
+    }
+  return faults;
+}
+
 void WriteScreens(const std::string& dir,
                   std::map<std::string, std::vector<paintedcaption>>* captions) {
   struct {
@@ -639,30 +878,80 @@ void WriteScreens(const std::string& dir,
                  {"completed.jpg", Completed}, {"escape.jpg", Escape},
                  {"funeral.jpg", Funeral}};
   for (auto& s : screens) Regions[s.file] = TextRegions(s.file);
-  std::vector<std::future<std::vector<paintedcaption>>> jobs;
+  // Painted in parallel, each checked against its own text regions.
+  struct painted {
+    std::unique_ptr<screenpaint> Paint = std::make_unique<screenpaint>();
+    std::vector<std::string> Faults;
+    std::vector<regionedge> Edges;
+  };
+  std::vector<std::future<painted>> jobs;
   for (auto& s : screens)
-    jobs.push_back(std::async(std::launch::async, [&dir, s] {
-      screenpaint sp;
-      canvas& cv = sp.Cv;
+    jobs.push_back(std::async(std::launch::async, [s] {
+      painted p;
+      canvas& cv = p.Paint->Cv;
       cairo_save(cv.Cr);
       cairo_rectangle(cv.Cr, 0, 0, W, H);
       cairo_clip(cv.Cr);
-      s.paint(sp);
+      s.paint(*p.Paint);
       cairo_restore(cv.Cr);
-      std::vector<std::string> faults = CaptionsOverTexts(s.file, Regions.at(s.file), sp.Captions);
-      for (std::string& f : RestlessTextRegions(s.file, Regions.at(s.file), ToRgba(cv.Surface)))
-        faults.push_back(f);
-      if (!faults.empty()) {
-        std::string all = "screen picture:";
-        for (const std::string& f : faults) all += "\n  " + f;
-        throw std::runtime_error(all);
-      }
       PadCanvas(cv);
-      WriteJpeg(cv.Surface, dir + "/" + s.file, 92);
-      return sp.Captions;
+      const std::vector<textregion>& regions = Regions.at(s.file);
+      const rgbaimage img = ToRgba(cv.Surface);
+      p.Faults = CaptionsOverTexts(s.file, regions, p.Paint->Captions);
+      for (std::string& f : p.Paint->Faults) p.Faults.push_back(std::string(s.file) + ": " + f);
+      for (std::string& f : RestlessTextRegions(s.file, regions, img)) p.Faults.push_back(f);
+      for (std::string& f : BoxedTextRegions(s.file, regions, img)) p.Faults.push_back(f);
+      p.Edges = RegionEdges(regions, img);
+      return p;
     }));
+  std::vector<painted> done;
+  for (auto& j : jobs) done.push_back(j.get());
+  std::vector<std::string> faults;
+  std::map<std::string, cairo_surface_t*> surfaces;
+  for (size_t i = 0; i < done.size(); ++i) {
+    for (const regionedge& e : done[i].Edges)
+      std::printf("screen picture: %s, %s: border step %.2f of the picture's own (at most %.1f)\n",
+                  screens[i].file, e.Group.c_str(), e.Step / e.Reference, MostEdgeStep);
+    for (std::string& f : done[i].Faults) faults.push_back(f);
+    surfaces[screens[i].file] = done[i].Paint->Cv.Surface;
+  }
+  // Every text against what lies under it, as the screens draw them (one thread: the text
+  // routines work on the game's globals); the lowest of each frame is printed.
+  rgbaimage fontImg = DrawFontPicture();
+  cairo_surface_t* font = ToSurface(fontImg);
+  std::map<std::string, textcontrast> lowest;
+  std::vector<std::string> frames;
+  for (const textcontrast& c : TextContrasts(font, surfaces)) {
+    if (!lowest.count(c.Frame)) frames.push_back(c.Frame);
+    if (!lowest.count(c.Frame) ||
+        c.Ratio / c.Needed < lowest[c.Frame].Ratio / lowest[c.Frame].Needed)
+      lowest[c.Frame] = c;
+    if (c.Ratio < c.Needed) {
+      char line[300];
+      std::snprintf(line, sizeof line,
+                    "%s: \"%s\" (%06X) stands out %.2f : 1 from what lies under it (%.3f) at "
+                    "%d x %d, at least %.1f : 1",
+                    c.Frame.c_str(), c.Text.c_str(), unsigned(c.Colour), c.Ratio, c.Under, c.Width,
+                    c.Height, c.Needed);
+      faults.push_back(line);
+    }
+  }
+  cairo_surface_destroy(font);
+  for (const std::string& f : frames) {
+    const textcontrast& c = lowest[f];
+    std::printf("screen contrast: %s: lowest %.2f : 1 (at least %.1f), \"%s\" at %d x %d\n",
+                f.c_str(), c.Ratio, c.Needed, c.Text.c_str(), c.Width, c.Height);
+  }
+  if (!faults.empty()) {
+    std::string all = "screen picture:";
+    for (const std::string& f : faults) all += "\n  " + f;
+    throw std::runtime_error(all);
+  }
   std::map<std::string, std::vector<paintedcaption>> found;
-  for (size_t i = 0; i < jobs.size(); ++i) found[screens[i].file] = jobs[i].get();
+  for (size_t i = 0; i < done.size(); ++i) {
+    WriteJpeg(done[i].Paint->Cv.Surface, dir + "/" + screens[i].file, 92);
+    found[screens[i].file] = std::move(done[i].Paint->Captions);
+  }
   if (captions) *captions = std::move(found);
 }
 

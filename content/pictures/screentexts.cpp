@@ -190,13 +190,15 @@ void Setup(std::vector<screenframe>& out) {
   std::vector<std::string> rows = {"Redefine keys"};
   for (const tsetupaction& a : SetupActions)
     rows.push_back(std::string(a.Label) + KeyNames[size_t(*a.Key)]);
-  for (const char* r : {"Configure game pads", "Pad Sensitivity: 100", "Music Volume: 100",
-                        "Sound Effect Volume: 100", "Exit"})
+  for (const char* r : {"Configure game pads", "Game pad sensitivity 100 %", "Music volume 100 %",
+                        "Sound effect volume 100 %", "Exit"})
     rows.push_back(r);
   for (size_t r = 0; r < rows.size(); ++r) {
     const bool key = r >= 1 && r <= 8;
+    // With no game pad attached (the usual case) its row is unavailable.
+    const uint32_t colour = r == 0 ? ColourSelected : r == 9 ? ColourUnavailable : ColourUnselected;
     b.Text("menu rows", rows[r], ScaleX(key ? 950 : 900), ScaleY(215) + int32_t(r) * RowStep,
-           key ? 1.0f : 1.5f, r == 0 ? ColourSelected : ColourUnselected, r == 0 ? 4 : 0);
+           key ? 1.0f : 1.5f, colour, r == 0 ? 4 : 0);
   }
   b.Help({"SPACE or ENTER - Redefine Keys", "UP and DOWN ARROW - Change Option",
           "ESC - Return to Main Menu"});
@@ -223,8 +225,9 @@ void ChoosePlayer(std::vector<screenframe>& out) {
   out.push_back(b.F);
 }
 
-void Shop(std::vector<screenframe>& out) {
-  framebuilder b("shop", "shopping.jpg");
+// broke: no money, so every item is unavailable (drawn smaller and grey), the cursor on one.
+void Shop(std::vector<screenframe>& out, bool broke) {
+  framebuilder b(broke ? "shop, nothing affordable" : "shop", "shopping.jpg");
   const int32_t step = MenuRowStep();
   b.Panel("menu rows", ScaleX(885), ScaleY(200), ScaleY(15) + 4 * step);
   // The picture panel and the item's picture (200 by 128 of an 800 by 600 frame).
@@ -233,9 +236,13 @@ void Shop(std::vector<screenframe>& out) {
   b.Box("item picture", ScaleX(510), ScaleY(200), ScaleX(510) + ScreenWidth * 0.25,
         ScaleY(200) + ScreenHeight * 128 / 600.0, true);
   b.Title("buy equipment");
-  for (size_t j = 0; j < ShopItems.size(); ++j)
-    b.Text("menu rows", ShopItems[j], ScaleX(900), ScaleY(215) + (j < 6 ? int32_t(j) : 7) * step,
-           1.5f, j == 2 ? ColourSelected : ColourUnselected, j == 2 ? 4 : 0);
+  for (size_t j = 0; j < ShopItems.size(); ++j) {
+    const bool item = j < 6, selected = j == 2;
+    uint32_t colour = selected ? ColourSelected : ColourUnselected;
+    if (broke && item) colour = selected ? ColourSelectedUnavailable : ColourUnavailable;
+    b.Text("menu rows", ShopItems[j], ScaleX(900), ScaleY(215) + (item ? int32_t(j) : 7) * step,
+           broke && item ? 1.0f : 1.5f, colour, selected ? 4 : 0);
+  }
   b.Help({"UP and DOWN ARROW - Change Item", "SPACE or ENTER - Go to Level Selection",
           "ESC - Return to Player Selection"});
   b.Status();
@@ -309,7 +316,8 @@ std::vector<screenframe> ScreenFrames() {
   Setup(out);
   Loading(out);
   ChoosePlayer(out);
-  Shop(out);
+  Shop(out, false);
+  Shop(out, true);
   ChooseLevel(out);
   Results(out, 2);
   Results(out, 0);
@@ -330,14 +338,8 @@ void TextBounds(const screentext& t, double& x0, double& y0, double& x1, double&
   y1 = t.Y + std::ceil(tallest * sy) + 1;
 }
 
-namespace {
-
-// The display modes the setup dialog can offer span 640 x 480 to 1600 x 1200; the texts' pixel
-// spacing and the pixel-placed rows move with the mode, so the regions cover all of these.
-const int kModes[][2] = {{640, 480},   {800, 600},  {1024, 768}, {1280, 720},
-                         {1280, 1024}, {1600, 900}, {1600, 1200}};
-
-}  // namespace
+const std::vector<screenmode> DisplayModes = {{640, 480},   {800, 600},  {1024, 768}, {1280, 720},
+                                              {1280, 1024}, {1600, 900}, {1600, 1200}};
 
 std::vector<textregion> TextRegions(const std::string& picture) {
   std::map<std::string, picrect> groups;
@@ -352,8 +354,8 @@ std::vector<textregion> TextRegions(const std::string& picture) {
     if (!groups.count(group)) order.push_back(group);
     groups[group].Join(r);
   };
-  for (auto& m : kModes) {
-    displaymode mode(m[0], m[1]);
+  for (const screenmode& m : DisplayModes) {
+    displaymode mode(m.Width, m.Height);
     for (const screenframe& f : ScreenFrames()) {
       if (f.Picture != picture) continue;
       for (const screenbox& b : f.Boxes) add(b.Group, mode.ToPicture(b.X0, b.Y0, b.X1, b.Y1));

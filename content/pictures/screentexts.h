@@ -69,6 +69,14 @@ std::vector<screenframe> ScreenFrames();
 // The pixels a text covers (its outline and sway included), in screen pixels.
 void TextBounds(const screentext& t, double& x0, double& y0, double& x1, double& y1);
 
+// The display modes the setup dialog can offer span 640 x 480 to 1600 x 1200; the texts' pixel
+// spacing and the pixel-placed rows move with the mode, so the regions and the checks cover all
+// of these.
+struct screenmode {
+  int Width, Height;
+};
+extern const std::vector<screenmode> DisplayModes;
+
 // A rectangle of a picture that a group of texts covers, over every frame and display mode.
 struct textregion {
   std::string Group;

@@ -1,7 +1,5 @@
 #include "platform/audio/audiere.h"
 
-#include "platform/win32/files.h"
-
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +11,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include "platform/win32/files.h"
+#include "platform/win32/sysutils.h"
 
 namespace audiere {
 
@@ -46,19 +47,9 @@ float ClampVolume(float v) {
   return v > 1.0f ? 1.0f : v;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameLetters(const char* a, std::string_view b) {
-  size_t n = std::strlen(a);
-  if (n != b.size()) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 // The bare file name of snd\<file>, or "" when name is not of exactly that form.
 std::string_view SoundFileName(std::string_view name) {
-  if (name.size() <= 4 || !SameLetters("snd", name.substr(0, 3)) || name[3] != '\\') return {};
+  if (name.size() <= 4 || !SameText("snd", name.substr(0, 3)) || name[3] != '\\') return {};
   std::string_view file = name.substr(4);
   for (char c : file) {
     unsigned char u = static_cast<unsigned char>(c);

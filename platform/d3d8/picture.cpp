@@ -7,6 +7,7 @@
 #include "platform/d3d8/picture.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -18,6 +19,14 @@
 // clang-format on
 
 namespace {
+
+// True when a picture of w x h may be decoded: neither side above maxSide, and no more than
+// MaxPicturePixels in all. Checked on the header, so that a file of a few bytes claiming a
+// huge picture costs nothing.
+bool WithinSize(uint64_t w, uint64_t h, int maxSide) {
+  const uint64_t side = static_cast<uint64_t>(maxSide);
+  return w > 0 && h > 0 && w <= side && h <= side && w * h <= MaxPicturePixels;
+}
 
 // Sizes the output without letting an exception pass through the decoder's frame.
 bool Allocate(std::vector<unsigned char>* out, size_t bytes) noexcept {
@@ -68,9 +77,7 @@ bool DecodePng(const unsigned char* data, size_t size, int maxSide, int* width, 
   png_set_read_fn(png, &src, PngRead);
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (w == 0 || h == 0 || w > static_cast<png_uint_32>(maxSide) ||
-      h > static_cast<png_uint_32>(maxSide))
-    png_error(png, "picture too large");
+  if (!WithinSize(w, h, maxSide)) png_error(png, "picture too large");
   const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
   const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -109,14 +116,17 @@ struct jpegerror {
   std::longjmp(reinterpret_cast<jpegerror*>(c->err)->jump, 1);
 }
 // Warnings are not printed, and the library's other warnings (stray bytes between segments,
-// say) do not stop the decode; running out of data does.
+// say) do not stop the decode; data that ends (JWRN_JPEG_EOF) or stops early at a marker
+// (JWRN_HIT_MARKER) does: the library would stand in grey for the rest.
 void JpegWarning(j_common_ptr c, int level) {
-  if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) JpegFail(c);
+  const int code = c->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegFail(c);
 }
 
 // libjpeg-turbo's decode at its defaults (accurate integer transform, smooth chroma
-// upsampling), as RGBA with alpha 255. A file that ends before its end marker is refused, like
-// a PNG cut short: the library would stand in grey for whatever is missing.
+// upsampling), as RGBA with alpha 255. A file that ends before its end marker, or whose data
+// stops at a marker before the picture is whole, is refused, like a PNG cut short: the library
+// would stand in grey for whatever is missing.
 bool DecodeJpeg(const unsigned char* data, size_t size, int maxSide, int* width, int* height,
                 std::vector<unsigned char>* rgba) {
   jpeg_decompress_struct c;
@@ -133,9 +143,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, int maxSide, int* width,
   jpeg_create_decompress(&c);
   jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) ERREXIT(&c, JERR_NO_IMAGE);
-  if (c.image_width > static_cast<JDIMENSION>(maxSide) ||
-      c.image_height > static_cast<JDIMENSION>(maxSide))
-    ERREXIT(&c, JERR_IMAGE_TOO_BIG);
+  if (!WithinSize(c.image_width, c.image_height, maxSide)) ERREXIT(&c, JERR_IMAGE_TOO_BIG);
   // Grey, YCbCr and RGB pictures convert to RGBA in the library; CMYK (and YCCK, which it
   // turns into CMYK) is converted below.
   const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;

@@ -7,6 +7,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,11 @@
 #include "platform/win32/msgbox.h"
 
 namespace {
+
+void DeferActivation(TForm& form) {
+  Fl::add_timeout(
+      0.0, [](void* f) { static_cast<TForm*>(f)->Activate(); }, &form);
+}
 
 // "MS Sans Serif" at 8 points reads as a 12-pixel sans face.
 int PointsToPixels(int points) { return points * 3 / 2; }
@@ -44,7 +50,9 @@ class tdialogwindow : public Fl_Double_Window {
     const int r = Fl_Double_Window::handle(event);
     if (event == FL_SHOW && !shownOnce_) {
       shownOnce_ = true;
-      form_.Activate();
+      // The window is being made, with the server held (TForm::Show): the form's event runs
+      // from the loop, where it may ask the display itself.
+      DeferActivation(form_);
     }
     return r;
   }
@@ -70,14 +78,36 @@ int FocusHandler(void* event, void*) {
     auto* dialog = dynamic_cast<tdialogwindow*>(w);
     if (dialog && fl_xid(dialog) == xe->xfocus.window && dialog->shown()) {
       // The handler runs inside FLTK's event dispatch: defer the form's event to the loop.
-      Fl::add_timeout(
-          0.0, [](void* form) { static_cast<TForm*>(form)->Activate(); }, &dialog->form_);
+      DeferActivation(dialog->form_);
     }
   }
   return 0;
 }
 
 bool FocusHandlerAdded = false;
+
+// The dialog's frame: a fixed border whose title bar offers moving and the close box only.
+// FLTK's hints for a fixed-size window leave minimising (and under some window managers
+// maximising) on offer, and it has no call for this, so the hints go to the window itself.
+// Window managers read them when they take the window on, not later: TForm::Show holds the
+// server from making the window until they are written.
+void SetDialogFrame(const Fl_Window* w) {
+  const ::Window xid = fl_xid(w);
+  if (!xid) return;
+  // The Motif hints: which fields count, the functions and the decorations allowed. Without
+  // the "all" bit, the bits name what is allowed rather than what is taken away.
+  constexpr long HintFunctions = 1, HintDecorations = 2;
+  constexpr long FunctionMove = 4, FunctionClose = 32;
+  constexpr long DecorBorder = 2, DecorTitle = 8, DecorMenu = 16;
+  long motif[5] = {HintFunctions | HintDecorations, FunctionMove | FunctionClose,
+                   DecorBorder | DecorTitle | DecorMenu, 0, 0};
+  const Atom motifHints = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, xid, motifHints, motifHints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(motif), 5);
+  Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(&dialog), 1);
+}
 
 }  // namespace
 
@@ -178,14 +208,27 @@ void TForm::Show() {
   auto* w = static_cast<tdialogwindow*>(Window);
   // Fixed border: the window cannot be resized.
   w->size_range(width_, height_, width_, height_);
+  if (w->shown()) {
+    w->show();
+    return;
+  }
+  // FLTK maps the window as soon as it makes it; the window manager's request to take it on
+  // waits until the server is let go, by which time the frame's hints are in place.
+  fl_open_display();
+  XGrabServer(fl_display);
   w->show();
+  SetDialogFrame(w);
+  XUngrabServer(fl_display);
+  XFlush(fl_display);
 }
 
 void TForm::Close() {
   if (Window) static_cast<tdialogwindow*>(Window)->hide();
 }
 
-bool TForm::Visible() const { return Window && static_cast<tdialogwindow*>(Window)->visible(); }
+// A minimised window is still shown (FLTK's visible() is false while it is iconified): only
+// closing the form hides it.
+bool TForm::Visible() const { return Window && static_cast<tdialogwindow*>(Window)->shown(); }
 
 void TForm::Activate() { RunEvent(OnActivate); }
 

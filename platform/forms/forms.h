@@ -24,7 +24,9 @@ class TForm {
   HWND Handle = nullptr;
 
   // Makes the form's window, hidden: client area width x height, the caption, a fixed border
-  // with only the close box. The first form that makes one becomes Application.MainForm.
+  // with only the close box (at its showing the window manager is asked for a dialog window
+  // that can be moved and closed only). The first form that makes one becomes
+  // Application.MainForm.
   void CreateFormWindow(int width, int height, const std::string& caption);
   bool HasWindow() const { return Window != nullptr; }
   int Width() const { return width_; }
@@ -36,6 +38,7 @@ class TForm {
   void Show();
   // Hides the window; when it is the main window, the message loop then ends.
   void Close();
+  // From Show until Close (or the close box), minimised or not.
   bool Visible() const;
   // Runs every time the window becomes the active window, the first showing included.
   TNotifyEvent OnActivate;

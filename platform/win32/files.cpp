@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,22 +15,11 @@
 #include <set>
 
 #include "platform/win32/errors.h"
-#include "platform/win32/folderindex.h"
+#include "platform/win32/sysutils.h"
 
 namespace {
 std::function<void()> g_atomic_hook;
 std::string g_program_folder;
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool Exists(const std::string& host) {
   struct stat st;
@@ -37,26 +27,26 @@ bool Exists(const std::string& host) {
 }
 
 // The first name in folder (sorted, so the choice is the same everywhere) that equals name
-// ignoring case; empty when none. An open index of the folder answers without a listing.
+// ignoring case; empty when none.
 std::string MatchInFolder(const std::string& folder, const std::string& name) {
-  std::string indexed;
-  if (MatchInOpenIndex(folder, name, indexed)) return indexed;
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return {};
   std::string best;
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (SameIgnoringCase(n, name) && (best.empty() || n < best)) best = n;
+    if (SameText(n, name) && (best.empty() || n < best)) best = n;
   }
   closedir(d);
   return best;
 }
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int code) {
-  throw EInOutError(what + " " + path + ": " + std::strerror(code), code);
+// host names the file in the message: a host path, as the user would type it.
+[[noreturn]] void Fail(const std::string& what, const std::string& host, int code) {
+  throw EInOutError(what + " " + host + ": " + std::strerror(code), code);
 }
 
+// The folder of a host path, without its trailing "/": "." for a bare name, "/" for the root.
 std::string FolderOf(const std::string& host) {
   size_t slash = host.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -69,6 +59,16 @@ std::string HostPath(const std::string& path) {
   std::string host = path;
   std::replace(host.begin(), host.end(), '\\', '/');
   return host;
+}
+
+std::string ExtractFilePath(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 std::string ResolvePath(const std::string& path) {
@@ -136,7 +136,7 @@ std::vector<std::string> FindDatFiles(const std::string& folder) {
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n.empty() || n[0] == '.' || n.size() < 5) continue;
-    if (!SameIgnoringCase(n.substr(n.size() - 4), ".dat")) continue;
+    if (!SameText(n.substr(n.size() - 4), ".dat")) continue;
     bool bad = false;
     for (unsigned char c : n) bad |= c == '\\' || c < 32 || c == 127;
     if (bad) continue;
@@ -165,36 +165,37 @@ bool SetCurrentDir(const std::string& path) { return chdir(ResolvePath(path).c_s
 
 namespace {
 // Opens a file for reading, refusing anything but a regular file (a FIFO, for one, would block
-// the read or never end). The descriptor and its size come back; the caller closes it.
-int OpenRegular(const std::string& path, off_t& size) {
-  std::string host = ResolvePath(path);
+// the read or never end). The descriptor, its size and the host path it was opened by come
+// back; the caller closes it.
+int OpenRegular(const std::string& path, off_t& size, std::string& host) {
+  host = ResolvePath(path);
   // Non-blocking only so that opening a FIFO cannot wait for a writer; it is refused below.
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) Fail("Cannot open", path, errno);
+  if (fd < 0) Fail("Cannot open", host, errno);
   struct stat st;
   if (fstat(fd, &st) != 0) {
     int code = errno;
     close(fd);
-    Fail("Cannot read", path, code);
+    Fail("Cannot read", host, code);
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    if (S_ISDIR(st.st_mode)) Fail("Cannot read", path, EISDIR);
-    throw EInOutError("Cannot read " + path + ": not a regular file", EINVAL);
+    if (S_ISDIR(st.st_mode)) Fail("Cannot read", host, EISDIR);
+    throw EInOutError("Cannot read " + host + ": not a regular file", EINVAL);
   }
   size = st.st_size;
   return fd;
 }
 
-[[noreturn]] void TooLarge(int fd, const std::string& path, size_t cap) {
+[[noreturn]] void TooLarge(int fd, const std::string& host, size_t cap) {
   close(fd);
   throw EInOutError(
-      "Cannot read " + path + ": file too large (over " + std::to_string(cap) + " bytes)", EFBIG);
+      "Cannot read " + host + ": file too large (over " + std::to_string(cap) + " bytes)", EFBIG);
 }
 
 // Reads into data from used on until the end of the file or until data is full; returns the
 // new used count.
-size_t ReadSome(int fd, const std::string& path, std::string& data, size_t used) {
+size_t ReadSome(int fd, const std::string& host, std::string& data, size_t used) {
   while (used < data.size()) {
     ssize_t n = read(fd, data.data() + used, data.size() - used);
     if (n == 0) break;
@@ -202,7 +203,7 @@ size_t ReadSome(int fd, const std::string& path, std::string& data, size_t used)
       if (errno == EINTR) continue;
       int code = errno;
       close(fd);
-      Fail("Cannot read", path, code);
+      Fail("Cannot read", host, code);
     }
     used += size_t(n);
   }
@@ -212,15 +213,16 @@ size_t ReadSome(int fd, const std::string& path, std::string& data, size_t used)
 
 TTextReader::TTextReader(const std::string& path, size_t maxBytes) {
   off_t size = 0;
-  int fd = OpenRegular(path, size);
-  if (size < 0 || uint64_t(size) > maxBytes) TooLarge(fd, path, maxBytes);
+  std::string host;
+  int fd = OpenRegular(path, size, host);
+  if (size < 0 || uint64_t(size) > maxBytes) TooLarge(fd, host, maxBytes);
   // Read straight into the buffer, one byte more than the cap allows, so that a file that
   // grows meanwhile (or reports a wrong size) is still refused at the cap.
   size_t used = 0;
   Data.resize(std::min(size_t(size) + 1, maxBytes + 1));
   for (;;) {
-    used = ReadSome(fd, path, Data, used);
-    if (used > maxBytes) TooLarge(fd, path, maxBytes);
+    used = ReadSome(fd, host, Data, used);
+    if (used > maxBytes) TooLarge(fd, host, maxBytes);
     if (used < Data.size()) break;  // the end of the file
     Data.resize(std::min(Data.size() * 2, maxBytes + 1));
   }
@@ -230,27 +232,31 @@ TTextReader::TTextReader(const std::string& path, size_t maxBytes) {
 
 std::string ReadFirstLine(const std::string& path, size_t maxLength) {
   off_t size = 0;
-  int fd = OpenRegular(path, size);
+  std::string host;
+  int fd = OpenRegular(path, size, host);
   // The line, its CR and its LF: reading stops there or at the first LF, whichever comes first.
+  // A level's header line is some 60 bytes, so the first read nearly always holds it; each
+  // further read is eight times larger, so a long line costs few reads.
   const size_t most = maxLength + 2;
-  const size_t chunk = 65536;
+  size_t chunk = 512;
   std::string data;
   size_t used = 0, lf = std::string::npos;
   bool end = false;
   while (lf == std::string::npos && !end && used < most) {
     data.resize(std::min(used + chunk, most));
-    size_t got = ReadSome(fd, path, data, used);
+    size_t got = ReadSome(fd, host, data, used);
     end = got < data.size();
     size_t at = data.find('\n', used);
     if (at < got) lf = at;
     used = got;
+    chunk *= 8;
   }
   close(fd);
   size_t length = lf == std::string::npos ? used : lf;
   if (length > 0 && lf != std::string::npos && data[length - 1] == '\r') --length;
   if (length > maxLength)
     throw EInOutError(
-        "Cannot read " + path + ": first line longer than " + std::to_string(maxLength) + " bytes",
+        "Cannot read " + host + ": first line longer than " + std::to_string(maxLength) + " bytes",
         EFBIG);
   std::string line = data.substr(0, length);
   line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
@@ -344,24 +350,81 @@ mode_t NewFileMode() {
   umask(mask);
   return 0666 & ~mask;
 }
+
+// The null device (Linux's character device 1, 3), wherever its node lies.
+bool IsNullDevice(const struct stat& st) {
+  return S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3);
+}
+
+// What an entry that is not a regular file is, for a message.
+const char* KindOf(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The refusal of a save whose target (file itself, or target at the end of its links) is
+// not a regular file.
+[[noreturn]] void NotAFile(const std::string& file, const std::string& target,
+                           const struct stat& st) {
+  const std::string kind = KindOf(st);
+  const std::string what = target == file ? "it is " + kind : "it leads to " + target + ", " + kind;
+  throw EInOutError("Cannot replace " + file + ": " + what + ", not a regular file",
+                    S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+}
+
+// A save into the null device: its bytes are written and dropped, as creating or truncating
+// the file and writing it would do; nothing is created or renamed.
+void WriteIntoNullDevice(const std::string& file, const std::string& target,
+                         const std::string& data) {
+  int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) Fail("Cannot write", file, errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !IsNullDevice(st)) {  // swapped for something else meanwhile
+    close(fd);
+    Fail("Cannot write", file, EINVAL);
+  }
+  for (size_t done = 0; done < data.size();) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int code = errno;
+      close(fd);
+      Fail("Cannot write", file, code);
+    }
+    done += size_t(n);
+  }
+  close(fd);
+}
 }  // namespace
 
 void WriteFileAtomic(const std::string& path, const std::string& data) {
   // Write over the name that opening would find, so a file in other letter case is replaced.
-  std::string host = FinalTarget(ResolvePath(path));
-  if (host.empty()) Fail("Cannot create", path, ELOOP);
-  std::string folder = FolderOf(host);
-  if (host.empty() || host.back() == '/') Fail("Cannot create", path, EISDIR);
-  CleanFolderOnce(folder);
+  WriteHostFileAtomic(ResolvePath(path), data);
+}
+
+void WriteHostFileAtomic(const std::string& file, const std::string& data) {
+  if (file.empty() || file.back() == '/') Fail("Cannot create", file, EISDIR);
+  const std::string host = FinalTarget(file);
+  if (host.empty()) Fail("Cannot create", file, ELOOP);
+  // Only a regular file is replaced: renaming over a device or a pipe would put an ordinary
+  // file in its place (run as root, over the system's own /dev/null).
   struct stat old;
-  const mode_t mode = stat(host.c_str(), &old) == 0 ? (old.st_mode & 0777) : NewFileMode();
+  const bool exists = lstat(host.c_str(), &old) == 0;
+  if (exists && IsNullDevice(old)) return WriteIntoNullDevice(file, host, data);
+  if (exists && !S_ISREG(old.st_mode)) NotAFile(file, host, old);
+  std::string folder = FolderOf(host);
+  CleanFolderOnce(folder);
+  const mode_t mode = exists ? (old.st_mode & 0777) : NewFileMode();
   std::string temp = folder + "/" + TempPrefix + std::to_string(getpid()) + "-XXXXXX" + TempSuffix;
   int fd = mkostemps(temp.data(), int(TempSuffix.size()), O_CLOEXEC);
-  if (fd < 0) Fail("Cannot create", path, errno);
+  if (fd < 0) Fail("Cannot create", file, errno);
   auto abandon = [&](int code) {
     close(fd);
     unlink(temp.c_str());
-    Fail("Cannot write", path, code);
+    Fail("Cannot write", file, code);
   };
   if (fchmod(fd, mode) != 0) abandon(errno);
   size_t done = 0;
@@ -386,12 +449,12 @@ void WriteFileAtomic(const std::string& path, const std::string& data) {
   if (close(fd) != 0) {
     int code = errno;
     unlink(temp.c_str());
-    Fail("Cannot write", path, code);
+    Fail("Cannot write", file, code);
   }
   if (rename(temp.c_str(), host.c_str()) != 0) {
     int code = errno;
     unlink(temp.c_str());
-    Fail("Cannot replace", path, code);
+    Fail("Cannot replace", file, code);
   }
   // The rename is durable only once the folder itself is on disk.
   int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -404,12 +467,15 @@ void WriteFileAtomic(const std::string& path, const std::string& data) {
 void SetAsideDamaged(const std::string& path) {
   std::string host = FinalTarget(ResolvePath(path));
   struct stat st;
-  if (host.empty() || lstat(host.c_str(), &st) != 0) return;
+  // Only a regular file is moved: a link to a device or a pipe has nothing of the game's in it.
+  if (host.empty() || lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const std::string aside = host + ".damaged";
-  if (rename(host.c_str(), aside.c_str()) == 0)
-    std::fprintf(stderr, "Tarnwick: %s could not be read whole; kept it as %s\n", host.c_str(),
-                 aside.c_str());
-  else
-    std::fprintf(stderr, "Tarnwick: %s could not be read whole and could not be kept as %s: %s\n",
-                 host.c_str(), aside.c_str(), std::strerror(errno));
+  if (rename(host.c_str(), aside.c_str()) != 0) {
+    const int code = errno;
+    throw EInOutError("Cannot save " + host + ": it could not be read whole, and keeping it as " +
+                          aside + " failed (" + std::strerror(code) + "), so it is left as it was",
+                      code);
+  }
+  std::fprintf(stderr, "Tarnwick: %s could not be read whole; kept it as %s\n", host.c_str(),
+               aside.c_str());
 }

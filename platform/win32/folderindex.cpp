@@ -5,17 +5,9 @@
 #include <algorithm>
 
 #include "platform/win32/files.h"
+#include "platform/win32/sysutils.h"
 
 namespace {
-// The indexes open now; the game opens one or two at a time.
-std::vector<const TFolderIndex*> g_open;
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 // One spelling of a host folder for comparing: single "/" between names, none at the end,
 // "." for the working folder.
 std::string FolderKey(const std::string& host) {
@@ -34,20 +26,14 @@ TFolderIndex::TFolderIndex(const std::string& folder) : Host(FolderKey(ResolvePa
   if (!d) return;
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
-    if (n != "." && n != "..") Entries[Lower(n)].push_back(std::move(n));
+    if (n != "." && n != "..") Entries[LowerCase(n)].push_back(std::move(n));
   }
   closedir(d);
   for (auto& [key, names] : Entries) std::sort(names.begin(), names.end());
-  g_open.push_back(this);
-}
-
-TFolderIndex::~TFolderIndex() {
-  auto it = std::find(g_open.begin(), g_open.end(), this);
-  if (it != g_open.end()) g_open.erase(it);
 }
 
 std::string TFolderIndex::Entry(const std::string& name) const {
-  auto it = Entries.find(Lower(name));
+  auto it = Entries.find(LowerCase(name));
   if (it == Entries.end()) return {};
   const std::vector<std::string>& names = it->second;
   return std::binary_search(names.begin(), names.end(), name) ? name : names.front();
@@ -59,17 +45,7 @@ std::string TFolderIndex::HostPath(const std::string& name) const {
 }
 
 void TFolderIndex::Add(const std::string& name) {
-  std::vector<std::string>& names = Entries[Lower(name)];
+  std::vector<std::string>& names = Entries[LowerCase(name)];
   auto at = std::lower_bound(names.begin(), names.end(), name);
   if (at == names.end() || *at != name) names.insert(at, name);
-}
-
-bool MatchInOpenIndex(const std::string& folder, const std::string& name, std::string& match) {
-  const std::string key = FolderKey(folder);
-  for (const TFolderIndex* index : g_open) {
-    if (index->Folder() != key) continue;
-    match = index->Entry(name);
-    return true;
-  }
-  return false;
 }

@@ -2,10 +2,10 @@
 // One listing of a folder for finding many names in it ignoring letter case. The file layer
 // matches a name that does not exist exactly by listing its folder, once per name: for
 // thousands of names that mostly do not exist yet (the fastest-times files beside thousands
-// of user levels) that grows with the square of their number. An index lists the folder once;
-// its paths are exact host paths, which the file layer opens without listing, and while it is
-// open the file layer takes its matches in that folder from it, so a new file is made
-// without a listing too.
+// of user levels) that grows with the square of their number. An index lists the folder once
+// and gives exact host paths, which the file layer opens without listing, and which its
+// writer for host paths (WriteHostFileAtomic) writes to without listing, new files included.
+// An index knows only its own listing and what its owner adds: nothing else consults it.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,9 +15,6 @@ class TFolderIndex {
   // Lists folder (a logical path, resolved like any other) once. A missing or unreadable
   // folder gives an empty index.
   explicit TFolderIndex(const std::string& folder);
-  ~TFolderIndex();
-  TFolderIndex(const TFolderIndex&) = delete;
-  TFolderIndex& operator=(const TFolderIndex&) = delete;
 
   // The entry (of any kind) of the folder that name finds: the one of exactly that name,
   // else the first one by name that equals it ignoring ASCII letter case (as the file layer
@@ -37,8 +34,3 @@ class TFolderIndex {
   // The entries by their names in lower case; each list sorted bytewise.
   std::unordered_map<std::string, std::vector<std::string>> Entries;
 };
-
-// For the file layer: when an index is open on the host folder, match is set to its entry
-// equal to name ignoring case (empty when it has none) and true is returned; false when no
-// index covers that folder.
-bool MatchInOpenIndex(const std::string& folder, const std::string& name, std::string& match);

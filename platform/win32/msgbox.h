@@ -11,7 +11,8 @@ constexpr int IDOK = 1;
 // Shows a modal box and returns IDOK once the user closed it. With no X display the text
 // goes to standard error instead. owner is accepted for the call's shape and ignored.
 // When the environment names a file in TARNWICK_BOX_LOG, every box is also appended to it
-// as one line, "caption: text", before it shows: end-to-end runs read what the boxes said.
+// as one line once it is on the screen, "caption: text" and " [label]" for each button it
+// shows ("caption: text" alone without a display): end-to-end runs read what the boxes said.
 int MessageBoxA(void* owner, const char* text, const char* caption, unsigned type);
 
 struct MessageBoxRecord {

@@ -272,6 +272,63 @@ TEST(LevelChecker, SoundnessFaults) {
   }
 }
 
+// Plates and crumbling floors keep looks of their own, and nothing that takes the variant of
+// its nearest floor may take theirs. Each map breaks one rule (or, with no fault, keeps to
+// them where it nearly breaks one).
+TEST(LevelChecker, MechanicsKeepTheirOwnLooks) {
+  struct Case {
+    const char* what;
+    const char* legend;
+    const char* map;
+    const char* fault;  // nullptr: no fault of the looks
+  } cases[] = {
+      {"a plate on the area's floor", "a = plate 1 variant 0\nD = door 1\n",
+       "#######\n#Sa.DG#\n#######\n", "a plate not on the plates' floor variant at (23,25)"},
+      {"a crumbling floor on the area's floor", "c = crumble variant 1\n", "#####\n#ScG#\n#####\n",
+       "a crumbling floor not on the crumbling floors' variant"},
+      {"a floor dressed as a plate", "f = floor variant 2\n", "#####\n#SfG#\n#####\n",
+       "a floor that looks like a plate"},
+      {"spikes dressed as a crumbling floor", "k = spikes variant 10\n", "#####\n#SkG#\n#####\n",
+       "a floor that looks like a crumbling floor"},
+      {"a door that opens onto its plate's look", "a = plate 1\nD = door 1\n",
+       "#######\n#S.aDG#\n#######\n",
+       "the door at (25,25) would sink into the look of the plate at (24,25)"},
+      {"a door beside a crumbling floor", "a = plate 1\nD = door 1\n",
+       "########\n#Sa.=DG#\n########\n", "would sink into the look of the crumbling floor"},
+      {"a breakable wall beside a plate", "a = plate 1\nD = door 1\n",
+       "########\n#S.aBDG#\n########\n", "would break into the look of the plate"},
+      {"a pillar beside a crumbling floor", "", "#######\n#S.=IG#\n#######\n",
+       "takes the look of the crumbling floor"},
+      {"an arrow trap beside its plate", "a = plate 1\nr = arrowtrap 1\n",
+       "#####\n#S.G#\n##ar#\n#####\n",
+       "the floor under the trap or pillar at (25,24) takes the look of the plate at (24,24)"},
+      // The hidden wall before it comes first, but it may have risen before the door sinks.
+      {"a door shielded from a plate by a hidden wall only",
+       "a = plate 1\nD = door 1\nH = hidden 1\n", "#######\n#S.HDaG#\n#######\n",
+       "would sink into the look of the plate"},
+      {"a pillar shielded by a hidden wall, which is floor at load", "a = plate 1\nH = hidden 1\n",
+       "#######\n#S.HIaG#\n#######\n", nullptr},
+      {"a door whose nearest floor is plain, a plate further round", "a = plate 1\nD = door 1\n",
+       "#######\n#S..DaG#\n#######\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    for (auto& f : LookFaults(ParseLevelDescription(
+             std::string("title: T\nintent: test\n") + c.legend + "map:\n" + c.map, 1)))
+      all += f + "\n";
+    if (c.fault)
+      EXPECT_NE(all.find(c.fault), std::string::npos) << c.what << ": " << all;
+    else
+      EXPECT_EQ(all, "") << c.what;
+  }
+  // The checker reports them with the rest.
+  std::string all;
+  for (auto& f :
+       Faults("title: T\nintent: test\na = plate 1\nD = door 1\nmap:\n#######\n#S.aDG#\n#######\n"))
+    all += f + "\n";
+  EXPECT_NE(all.find("would sink into the look of the plate"), std::string::npos) << all;
+}
+
 // Boxes standing in for the built models: floors are slabs below 0, items small; walls and
 // pillars of the heights a case asks for; wall decorations reach up to decoTop.
 ModelBoxes Boxes(double wall, double pillar, double pillarHalf, double decoTop) {

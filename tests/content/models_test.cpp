@@ -10,9 +10,9 @@
 #include <numbers>
 #include <set>
 
-#include "engine/drawfixture.h"
 #include "engine/settings.h"
 #include "engine/text.h"
+#include "manifestfixture.h"
 #include "models/build.h"
 #include "pictures/atlas.h"
 #include "pictures/canvas.h"
@@ -22,56 +22,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
 using namespace drawingtest;  // the drawing test helpers moved into their own namespace
-
-std::string GameDir() {
-  const char* d = std::getenv("TARNWICK_GAME_DIR");
-  return d ? d : "";
-}
-
-bool HaveData() { return fs::exists(GameDir() + "/gfx1024/3dhahmobin.exp"); }
-
-// Runs with the working folder in a game folder, as the game does.
-class ManifestTest : public drawingtest::DrawTest {
- protected:
-  void SetUp() override {
-    if (!HaveData()) GTEST_SKIP() << "no generated data at " << GameDir();
-    DrawTest::SetUp();
-    Old = fs::current_path();
-    SavedDir = TextureDir;
-  }
-  void TearDown() override {
-    if (!HaveData()) return;
-    delete Audio;
-    Audio = nullptr;
-    fs::current_path(Old);
-    TextureDir = SavedDir;
-    DrawTest::TearDown();
-  }
-  void Load(const std::string& folder, const std::string& textureDir) {
-    fs::current_path(folder);
-    TextureDir = textureDir;
-    Open(320, 240);
-    delete Audio;
-    Audio = new taudiere;
-    Label.clear();
-  }
-  std::string TextureSize(const tsprite* s, int& w, int& h) {
-    D3DSURFACE_DESC d{};
-    if (!s->Texture || !s->Texture->Texture) return "no texture";
-    s->Texture->Texture->GetLevelDesc(0, &d);
-    w = int(d.Width);
-    h = int(d.Height);
-    return "";
-  }
-  fs::path Old;
-  std::string SavedDir;
-  taudiere* Audio = nullptr;
-  std::string Label;
-};
-
-}  // namespace
+using namespace manifesttest;
 
 TEST_F(ManifestTest, TheWholeManifestLoadsInBothTextureSets) {
   for (const char* set : {"gfx1024\\", "gfx2048\\"}) {
@@ -428,8 +380,8 @@ TEST_F(ManifestTest, AreaScenesFromTheGameCamera) {
                          {3, 4, 2, 3, 2, 2, 0, {255, 220, 170}, {90, 80, 70}},
                          {5, 6, 4, 5, 1, 3, 4, {220, 255, 240}, {80, 96, 96}},
                          {7, 8, 6, 7, 3, 5, 5, {220, 230, 255}, {110, 110, 120}},
-                         {9, 10, 8, 9, 4, 4, 6, {255, 235, 160}, {100, 90, 60}},
-                         {11, 2, 10, 0, 3, 6, 2, {255, 120, 90}, {50, 36, 50}},
+                         {9, 4, 8, 9, 4, 4, 6, {255, 235, 160}, {100, 90, 60}},
+                         {11, 12, 10, 0, 3, 6, 2, {255, 120, 90}, {50, 36, 50}},
                          {12, 11, 11, 10, 2, 5, 3, {255, 230, 220}, {60, 50, 50}},
                          {4, 6, 3, 5, 1, 1, 4, {255, 250, 230}, {110, 105, 95}}};
   auto draw = [&](int m, float x, float y, float z, float ry, float s = 1) {

@@ -1,11 +1,16 @@
 // The generated pictures: sizes, the atlas's fixed pieces, the font's glyph boxes, the story
 // pages' plain patches, the atlas region API and byte-identical output.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "engine/object3d.h"
@@ -26,12 +31,28 @@ using namespace content;
 
 namespace {
 
+// A fresh folder of this test's own in the system's temporary folder: never one that another
+// run made, as a fixed or process-numbered name could be.
 std::string TempDir(const std::string& name) {
-  fs::path p =
-      fs::temp_directory_path() / ("tarnwick_pictures_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p.string();
+  std::string pattern =
+      (fs::temp_directory_path() / ("tarnwick_pictures_" + name + "_XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder: " + pattern);
+  return pattern;
+}
+
+// The game folder inside a test's own folder: the contact sheets go beside the game folder, so
+// they stay inside too.
+std::string NewGameDir(const std::string& own) {
+  const std::string dir = own + "/game";
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The folder this test program writes its pictures under; made here, and the only one its
+// cleanup removes.
+const std::string& TreeFolder() {
+  static const std::string folder = TempDir("tree");
+  return folder;
 }
 
 // Writes one kind of picture into a folder of this test process, once, and returns the folder.
@@ -63,7 +84,7 @@ void WritePart(part p, const std::string& dir) {
 }
 
 const std::string& GameDir(std::initializer_list<part> parts = {}) {
-  static std::string dir = TempDir("tree");
+  static const std::string dir = NewGameDir(TreeFolder());
   static std::set<part> done;
   for (part p : parts)
     if (done.insert(p).second) WritePart(p, dir);
@@ -84,7 +105,7 @@ uint8_t Alpha(const rgbaimage& img, int x, int y) { return img.At(x, y)[3]; }
 class picturescleanup : public ::testing::Environment {
  public:
   void TearDown() override {
-    fs::remove_all(GameDir());
+    fs::remove_all(TreeFolder());
     ReleaseFontCaches();
   }
 };
@@ -381,10 +402,11 @@ TEST(PicturesTest, EveryGlyphIsWholeAndLookAlikesDiffer) {
   EXPECT_GE(lastInkRow(img, 'Q'), base + 2);
   EXPECT_GE(lastInkRow(img, 'J'), base + 2);
 
-  // The check catches glyphs that look alike: each case copies one glyph's box over another's.
+  // The check catches glyphs that look alike: each case copies one glyph's box over another's
+  // (the O over the 0 also makes the 0 as wide as the O).
   struct {
     char from, to;
-  } copies[] = {{'O', 'Q'}, {'I', 'J'}, {'L', '1'}};
+  } copies[] = {{'O', 'Q'}, {'I', 'J'}, {'L', '1'}, {'I', 'l'}, {'!', '1'}, {'O', '0'}};
   for (auto& c : copies) {
     rgbaimage fake = img;
     const tglyphrect& s = FontGlyphs[c.from - 32];
@@ -457,10 +479,35 @@ TEST(PicturesTest, ACaptionOverATextRegionIsAFault) {
   }
 }
 
+// The sheets are written beside the game folder, and the test's game folder lies in a folder of
+// its own: run as a second checkout's tests on the same machine would run it, where the system's
+// temporary folder already holds a "contact" this test cannot write into, it writes and removes
+// nothing outside its own folder.
 TEST(PicturesTest, ScreenContactSheetsDrawTheTextsWithTheGamesRoutines) {
-  const std::string dir = GameDir({part::Screens, part::Font});
+  const std::string data = GameDir({part::Screens, part::Font});
+  const std::string shared = TempDir("shared");  // the system's temporary folder, for this test
+  const struct removed {
+    std::string Path;
+    ~removed() {
+      std::error_code ec;
+      fs::remove_all(Path, ec);
+    }
+  } afterwards{shared};
+  const fs::path taken = fs::path(shared) / "contact";
+  std::ofstream(taken) << "another checkout's";  // a file: not even root writes a folder into it
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string oldTmpdir = tmpdir ? tmpdir : "";
+  setenv("TMPDIR", shared.c_str(), 1);
+  const std::string own = TempDir("sheets");
+  if (tmpdir)
+    setenv("TMPDIR", oldTmpdir.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  const std::string dir = NewGameDir(own);
+  fs::create_directory_symlink(fs::path(data) / "gfx", fs::path(dir) / "gfx");
+
   WriteScreenContactSheets(dir, {});
-  const fs::path contact = fs::path(dir).parent_path() / "contact";
+  const fs::path contact = fs::path(own) / "contact";
   rgbaimage frame = ReadImage((contact / "screens" / "main-menu-high-scores.png").string());
   ASSERT_EQ(frame.Width, 1024);
   ASSERT_EQ(frame.Height, 768);
@@ -475,7 +522,19 @@ TEST(PicturesTest, ScreenContactSheetsDrawTheTextsWithTheGamesRoutines) {
   EXPECT_TRUE(fs::exists(contact / "screens.png"));
   EXPECT_EQ(SpriteObject, nullptr);
   EXPECT_EQ(FontSprites, nullptr);
+  // Outside its own folder, only "contact" is there, as it was.
+  std::set<std::string> entries;
+  for (const auto& e : fs::directory_iterator(shared)) entries.insert(e.path().filename().string());
+  EXPECT_EQ(entries, (std::set<std::string>{"contact", fs::path(own).filename().string()}));
+  EXPECT_TRUE(fs::is_regular_file(taken));
+  EXPECT_EQ(ReadBytes(taken.string()), "another checkout's");
+
+  // A sheet that cannot be written (a folder in its place) fails the writer, which gives back
+  // the sprite object and every surface it made.
   fs::remove_all(contact);
+  fs::create_directories(contact / "screens" / "main-menu-high-scores.png");
+  EXPECT_THROW(WriteScreenContactSheets(dir, {}), std::exception);
+  EXPECT_EQ(SpriteObject, nullptr);
 }
 
 TEST(PicturesTest, TextRegionsMustStayCalmAndDark) {
@@ -514,4 +573,160 @@ TEST(PicturesTest, TextRegionsMustStayCalmAndDark) {
       EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
     }
   }
+}
+
+namespace {
+
+// A picture of the screens' canvas size, every pixel from colourAt(x, y) as a grey.
+template <class F>
+rgbaimage GreyPicture(int w, int h, F colourAt) {
+  rgbaimage img;
+  img.Width = w;
+  img.Height = h;
+  img.Pixels.resize(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &img.Pixels[(size_t(y) * w + x) * 4];
+      p[0] = p[1] = p[2] = uint8_t(std::clamp(colourAt(x, y), 0.0, 255.0));
+      p[3] = 255;
+    }
+  return img;
+}
+
+double RelativeLuminance(double v) {  // of an sRGB grey 0..255
+  const double c = v / 255;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+const char* const kScreenPictures[7] = {"mainmenu.jpg",    "choosecharacter.jpg", "shopping.jpg",
+                                        "chooselevel.jpg", "completed.jpg",       "escape.jpg",
+                                        "funeral.jpg"};
+
+}  // namespace
+
+TEST(PicturesTest, ContrastIsTakenOnTheFrameAsTheScreensDrawIt) {
+  cairo_surface_t* font = ToSurface(DrawFontPicture());
+  for (double grey : {0.0, 100.0}) {
+    cairo_surface_t* picture = ToSurface(
+        GreyPicture(ScreenCanvasWidth, ScreenCanvasHeight, [&](int, int) { return grey; }));
+    std::map<std::string, cairo_surface_t*> pictures;
+    for (const char* p : kScreenPictures) pictures[p] = picture;
+    const std::vector<textcontrast> all = TextContrasts(font, pictures);
+    cairo_surface_destroy(picture);
+    ASSERT_FALSE(all.empty());
+    int below = 0, loading = 0;
+    std::set<std::pair<int, int>> modes;
+    for (const textcontrast& c : all) {
+      below += c.Ratio < c.Needed;
+      modes.insert({c.Width, c.Height});
+      if (c.Frame == "loading") {
+        // Plain text straight on the picture: what lies under its glyphs is the grey itself.
+        ++loading;
+        EXPECT_EQ(c.Needed, ContrastPlain);
+        EXPECT_NEAR(c.Under, RelativeLuminance(grey), 1e-3);
+        const double orange = 0.2126 * RelativeLuminance(0xF0) + 0.7152 * RelativeLuminance(0x70);
+        EXPECT_NEAR(c.Ratio, (orange + 0.05) / (RelativeLuminance(grey) + 0.05), 0.01);
+      }
+      if (c.Frame == "main menu, credits" && c.Text == "Play") {
+        // A row on the panel: the grey darkened to 143 / 255 by the panel's black at 112.
+        EXPECT_EQ(c.Needed, ContrastOutlined);
+        EXPECT_NEAR(c.Under, RelativeLuminance(grey * 143 / 255), 2e-3);
+      }
+      // The help rows and titles lie in the black bands whatever the picture.
+      if (c.Text == "ESC - Quit") {
+        EXPECT_LT(c.Under, 1e-3);
+      }
+    }
+    EXPECT_EQ(loading, int(DisplayModes.size()));
+    EXPECT_EQ(modes.size(), DisplayModes.size());
+    // Every colour the screens draw reads on black; on a middle grey most do not.
+    if (grey == 0)
+      EXPECT_EQ(below, 0);
+    else
+      EXPECT_GT(below, int(all.size()) / 2);
+  }
+  cairo_surface_destroy(font);
+}
+
+TEST(PicturesTest, ABoxedTextRegionIsAFault) {
+  const std::vector<textregion> regions = {{"lists", {100, 60, 340, 260}}};
+  picturerng rng("boxes");
+  std::vector<double> noise(size_t(ScreenPictureWidth) * ScreenPictureHeight);
+  for (double& n : noise) n = rng.Range(-12, 12);
+  auto grain = [&](int x, int y) { return noise[size_t(y) * ScreenPictureWidth + x]; };
+  // The old calm regions: the region grown by 10 pixels, its edge softened over some 40 pixels,
+  // the picture darkened by 35 % under it.
+  auto shade = [](int x, int y) {
+    auto ramp = [](double d) { return std::clamp(0.5 - d / 40, 0.0, 1.0); };
+    const double dx = std::max(90.0 - x, x - 350.0), dy = std::max(50.0 - y, y - 270.0);
+    return ramp(dx) * ramp(dy);
+  };
+  struct {
+    const char* what;
+    rgbaimage img;
+    bool fault;
+  } cases[] = {
+      {"a sky darkening upward",
+       GreyPicture(800, 450, [&](int x, int y) { return 30 + y * 0.3 + grain(x, y); }), false},
+      {"a night with a moon beside the region",
+       GreyPicture(800, 450,
+                   [&](int x, int y) {
+                     return 20 + 120 * std::exp(-std::hypot(x - 420.0, y - 280.0) / 30) +
+                            grain(x, y);
+                   }),
+       false},
+      {"a soft dark shade laid over it",
+       GreyPicture(800, 450,
+                   [&](int x, int y) { return (110 + grain(x, y)) * (1 - 0.35 * shade(x, y)); }),
+       true},
+      {"a card under it",
+       GreyPicture(800, 450,
+                   [&](int x, int y) {
+                     const bool card = x >= 88 && x < 352 && y >= 50 && y < 270;
+                     return (card ? 50 : 90) + grain(x, y);
+                   }),
+       true},
+  };
+  for (auto& c : cases) {
+    const std::vector<std::string> faults = BoxedTextRegions("test.jpg", regions, c.img);
+    EXPECT_EQ(!faults.empty(), c.fault) << c.what << ": " << RegionEdges(regions, c.img)[0].Step
+                                        << " of " << RegionEdges(regions, c.img)[0].Reference;
+  }
+}
+
+TEST(PicturesTest, ACaptionOnAPlateIsAFault) {
+  // Under the caption's rectangle: a sky over a wavy ridge, and at times a flat grey square.
+  const picrect caption{560, 380, 780, 446};
+  auto scene = [](bool square, double sx, double sy) {
+    return GreyPicture(800, 450, [=](int x, int y) {
+      if (square && x >= sx && x < sx + 40 && y >= sy && y < sy + 24) return 110.0;
+      const double ridge = 400 + 10 * std::sin(x * 0.05);
+      return y < ridge ? 40.0 + y * 0.05 : 70.0;
+    });
+  };
+  EXPECT_EQ(PlateUnder(scene(false, 0, 0), caption), "");
+  EXPECT_NE(PlateUnder(scene(true, 680, 400), caption), "");  // where funeral.jpg had one
+  EXPECT_EQ(PlateUnder(scene(true, 300, 400), caption), "");  // a square away from the caption
+}
+
+TEST(PicturesTest, ScreenPicturesShowNoBoxAndLeaveEveryTextReadable) {
+  // Measured on the files as the game decodes them, with the font it draws with.
+  const std::string dir = GameDir({part::Screens, part::Font});
+  std::map<std::string, cairo_surface_t*> pictures;
+  for (const char* p : kScreenPictures) {
+    const rgbaimage img = ReadImage(dir + "/gfx/" + p);
+    ASSERT_EQ(img.Width, ScreenCanvasWidth) << p;
+    EXPECT_EQ(BoxedTextRegions(p, TextRegions(p), img), std::vector<std::string>{});
+    pictures[p] = ToSurface(img);
+  }
+  cairo_surface_t* font = ToSurface(ReadImage(dir + "/gfx/testfont.png"));
+  std::set<std::string> frames;
+  for (const textcontrast& c : TextContrasts(font, pictures)) {
+    frames.insert(c.Frame);
+    EXPECT_GE(c.Ratio, c.Needed) << c.Frame << ": \"" << c.Text << "\" at " << c.Width << " x "
+                                 << c.Height;
+  }
+  EXPECT_EQ(frames.size(), ScreenFrames().size());
+  for (auto& [name, s] : pictures) cairo_surface_destroy(s);
+  cairo_surface_destroy(font);
 }

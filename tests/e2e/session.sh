@@ -11,7 +11,10 @@
 #   start_xserver <folder for the server's files> [--terminate]
 #                   sets DISPLAY to a new server, or ends the script; with --terminate the
 #                   server ends when its last client goes
-#   stop_xserver    stops every server started; safe to call more than once
+#   start_window_manager
+#                   runs openbox on DISPLAY (its files in data) and waits until it manages
+#                   windows; it is stopped with the servers
+#   stop_xserver    stops every window manager and server started; safe to call more than once
 #
 # Driving the game (these need game and shots set; the game's process id is kept in pid):
 #   fail <why>          screenshot, kill the game, end the script
@@ -25,6 +28,7 @@
 #   quit_with_escape    Esc, then the game must end, with status 0, within 30 s
 
 xserver_pids=()
+wm_pids=()
 
 start_xserver() {
   local dir=$1 mode=${2:-} number="" pid _
@@ -60,13 +64,37 @@ start_xserver() {
   exit 1
 }
 
+start_window_manager() {
+  local _
+  mkdir -p "$data/openbox"
+  XDG_CONFIG_HOME=$data/openbox XDG_CACHE_HOME=$data/openbox XDG_DATA_HOME=$data/openbox \
+    openbox --sm-disable > "$data/openbox/log" 2>&1 &
+  wm_pids+=("$!")
+  # A window manager says so on the root window once it has taken over.
+  for _ in $(seq 1 100); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "e2e: openbox did not start:" >&2
+  sed 's/^/  openbox: /' "$data/openbox/log" >&2 || true
+  exit 1
+}
+
 stop_xserver() {
   local pid
+  for pid in "${wm_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  wm_pids=()
   for pid in "${xserver_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   xserver_pids=()
+wm_pids=()
 }
 
 start_session() {

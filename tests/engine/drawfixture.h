@@ -2,14 +2,13 @@
 // Pixel tests: a real device offscreen, frames read back from the front buffer.
 #include <gtest/gtest.h>
 
-#include "common/devicefixture.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "common/devicefixture.h"
 #include "engine/dgraphics.h"
 #include "engine/object3d.h"
 #include "platform/win32/msgbox.h"
@@ -77,6 +76,10 @@ class DrawTest : public ::testing::Test {
     Graphics->Device->BeginScene();
     draw();
     Graphics->EndSceneAndPresent();
+    ReadFront();
+  }
+  // Reads the last presented frame into Pixels.
+  void ReadFront() {
     IDirect3DSurface8* s = nullptr;
     ASSERT_EQ(Graphics->Device->CreateImageSurface(static_cast<UINT>(Width),
                                                    static_cast<UINT>(Height), D3DFMT_A8R8G8B8, &s),

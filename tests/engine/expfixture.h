@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "engine/object3d.h"
@@ -17,10 +19,11 @@ namespace drawingtest {
 class TempFolder {
  public:
   explicit TempFolder(const std::string& tag) {
-    Path = std::filesystem::temp_directory_path() /
-           ("tarnwick-" + tag + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(Path);
-    std::filesystem::create_directories(Path);
+    // A fresh folder, never one that another run made.
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("tarnwick-" + tag + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder: " + pattern);
+    Path = pattern;
   }
   ~TempFolder() { std::filesystem::remove_all(Path); }
   // The logical path of a file in the folder ("\" before the file name).

@@ -44,9 +44,14 @@ TEST_F(StoragePathTest, BuildsAndCreatesFolder) {
 }
 
 TEST_F(StoragePathTest, TrimsAndKeepsOneBackslash) {
-  AppData(" \t" + Temp.Path + "\\\r\n");
-  ASSERT_TRUE(InitStoragePath("Tarnwick"));
-  EXPECT_EQ(StorageFolder, Temp.Path + "\\Quillon\\Tarnwick\\");
+  // Blanks and control bytes go from both ends, whatever their order.
+  for (const std::string& padded :
+       {" \t" + Temp.Path + "\\\r\n", "\n " + Temp.Path + "\\ ", Temp.Path + " \t \r"}) {
+    SCOPED_TRACE(padded);
+    AppData(padded);
+    ASSERT_TRUE(InitStoragePath("Tarnwick"));
+    EXPECT_EQ(StorageFolder, Temp.Path + "\\Quillon\\Tarnwick\\");
+  }
   AppData("C:\\ProgramData");
   fs::path before = fs::current_path();
   fs::current_path(Temp.Path);  // the relative "C:" folder lands in the scratch folder

@@ -154,48 +154,55 @@ TEST(FileForms, ADocumentBeyondTheLimitsIsAFileThatCannotBeRead) {
   }
 }
 
-TEST(FileForms, AFileOverItsCapIsRefusedBeforeItIsRead) {
+TEST(FileForms, EachFileIsReadUpToItsCapAndRefusedBeyondIt) {
   TempFolder t;
-  const std::string doc = "<A>x</A>";
-  std::string line = doc;
+  std::string line = "<A>x</A>", body = "x</A>";
   Scramble(line);
-  // Just over the cap, and a sparse file far beyond memory.
-  WriteBytes(t / "over.dat", line + "\r\n" + std::string(DefaultReadCap, ' '));
+  Scramble(body);
+  // What each reader reads, then a line of blanks that fills the file to size bytes.
+  auto fill = [&](const std::string& name, const std::string& first, size_t size) {
+    const std::string path = t / name;
+    WriteBytes(path, first + "\r\n" + std::string(size - first.size() - 2, ' '));
+    return path;
+  };
+  struct Case {
+    const char* file;
+    size_t cap;
+    std::function<tnode*(const std::string&, size_t)> load;
+    std::string first;
+  } cases[] = {
+      {"setup.xml", SetupFileCap, LoadPlain, "<A>x</A>"},
+      {"highscore.dat", HighScoreFileCap, LoadScrambled, line},
+      {"1.tim", TimesFileCap, LoadScrambled, line},
+      {"players.dat", PlayerFileCap, LoadScrambled, line},
+      {"01.dat", LevelFileCap, LoadHeaderAndScrambled, "<A>\r\n" + body},
+  };
+  // A sparse file far beyond memory is refused by every cap.
   WriteBytes(t / "huge.dat", "");
   std::filesystem::resize_file(t / "huge.dat", uint64_t(64) << 30);
-  WriteBytes(t / "level.dat", "<A>x</A>\r\n" + std::string(LevelFileCap, ' '));
-  struct Case {
-    std::string file;
-    std::function<tnode*(const std::string&)> load;
-  } cases[] = {
-      {"over.dat", [](const std::string& f) { return LoadScrambled(f); }},
-      {"over.dat", [](const std::string& f) { return LoadPlain(f); }},
-      {"huge.dat", [](const std::string& f) { return LoadScrambled(f); }},
-      {"huge.dat", [](const std::string& f) { return LoadPlain(f); }},
-      {"huge.dat", [](const std::string& f) { return LoadHeaderAndScrambled(f); }},
-      {"level.dat", [](const std::string& f) { return LoadHeaderAndScrambled(f); }},
-  };
   for (const Case& c : cases) {
-    const std::string path = t / c.file;
-    try {
-      tnode::FreeTree(c.load(path));
-      ADD_FAILURE() << c.file << " was read";
-    } catch (const EInOutError& e) {
-      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    const std::string at = fill(std::string("at-") + c.file, c.first, c.cap);
+    EXPECT_NO_THROW(tnode::FreeTree(c.load(at, c.cap))) << c.file;
+    for (const std::string& over : {fill(c.file, c.first, c.cap + 1), t / "huge.dat"}) {
+      try {
+        tnode::FreeTree(c.load(over, c.cap));
+        ADD_FAILURE() << over << " was read";
+      } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find(over), std::string::npos) << e.what();
+      }
     }
+    std::filesystem::remove(at);
   }
-  // A reader may allow more.
-  tnode* root = LoadScrambled(t / "over.dat", 2 * DefaultReadCap);
-  ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->Children.size(), 1u);
-  tnode::FreeTree(root);
+  // The level checker of the data generator reads with the same caps as the game: a level the
+  // game plays fits its header line's cap as well.
+  EXPECT_LT(LevelHeaderLineCap, LevelFileCap);
 }
 
 TEST(FileForms, ReadingAnyFileAtItsCapStaysWithinTheMemoryGoal) {
   if (SanitizerBuild()) GTEST_SKIP() << "address-space limits do not apply under the sanitizer";
   TempFolder t;
-  const size_t cap = size_t(16) << 20;  // the largest cap a saved file has
-  const size_t room = cap - 2;          // the line break is read too
+  const size_t cap = PlayerFileCap;  // the largest cap a saved file has
+  const size_t room = cap - 2;       // the line break is read too
   // The cheapest elements: three bytes each when nested, five when side by side; long names
   // and texts, which cost a heap block each.
   std::string nested, flat, wordy;
@@ -305,13 +312,13 @@ TEST(FileForms, ScrambledRoundTrip) {
   ASSERT_EQ(bytes.size(), text.size() + 2);
   EXPECT_EQ(bytes.substr(text.size()), "\r\n");
   EXPECT_EQ(bytes.find('<'), std::string::npos);
-  tnode* root = LoadScrambled(t.Path + "\\P.dat");
+  tnode* root = LoadScrambled(t.Path + "\\P.dat", PlayerFileCap);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Dump(root), "Players[]{Name[Ann Lee 7]Id[20040307090501042]}");
   tnode::FreeTree(root);
   // Only the first line counts.
   WriteBytes(t / "two.dat", bytes + "garbage\n");
-  root = LoadScrambled(t / "two.dat");
+  root = LoadScrambled(t / "two.dat", PlayerFileCap);
   ASSERT_NE(root, nullptr);
   tnode::FreeTree(root);
 }
@@ -323,7 +330,7 @@ TEST(FileForms, HeaderAndScrambledRoundTrip) {
   std::string scrambled = body;
   Scramble(scrambled);
   WriteBytes(t / "01.dat", header + "\r\n" + scrambled + "\r\nmore lines\r\n");
-  tnode* root = LoadHeaderAndScrambled(t / "01.dat");
+  tnode* root = LoadHeaderAndScrambled(t / "01.dat", LevelFileCap);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Dump(root), "Level[]{Na[Deep Cellar]Id[12345678901234567890123]Cells[]{C[1]}}");
   tnode::FreeTree(root);
@@ -334,7 +341,7 @@ TEST(FileForms, HeaderAndScrambledRoundTrip) {
 TEST(FileForms, PlainJoinsLines) {
   TempFolder t;
   WriteBytes(t / "setup.xml", "<Setup>\r\n  <Zoom>3</Zoom>\n  <Volume>80</Volume>\n</Setup>\n");
-  tnode* root = LoadPlain(t / "setup.xml");
+  tnode* root = LoadPlain(t / "setup.xml", SetupFileCap);
   ASSERT_NE(root, nullptr);
   // Indentation after the opening tag ends the parent's text; after a closing tag it is lost.
   EXPECT_EQ(Dump(root), "Setup[  ]{Zoom[3]Volume[80]}");
@@ -346,14 +353,14 @@ TEST(FileForms, EmptyFilesAndMissingFiles) {
   WriteBytes(t / "empty.dat", "");
   WriteBytes(t / "blank.dat", "\r\nsecond");
   for (const char* name : {"empty.dat", "blank.dat"}) {
-    tnode* root = LoadScrambled(t / name);
+    tnode* root = LoadScrambled(t / name, TimesFileCap);
     ASSERT_NE(root, nullptr) << name;
     EXPECT_TRUE(root->Children.empty());
     tnode::FreeTree(root);
   }
-  EXPECT_THROW(LoadPlain(t / "none.xml"), EInOutError);
-  EXPECT_THROW(LoadScrambled(t / "none.dat"), EInOutError);
-  EXPECT_THROW(LoadHeaderAndScrambled(t / "none.dat"), EInOutError);
+  EXPECT_THROW(LoadPlain(t / "none.xml", SetupFileCap), EInOutError);
+  EXPECT_THROW(LoadScrambled(t / "none.dat", TimesFileCap), EInOutError);
+  EXPECT_THROW(LoadHeaderAndScrambled(t / "none.dat", LevelFileCap), EInOutError);
   EXPECT_THROW(SaveScrambled(t / "nofolder/x.dat", "<A></A>"), EInOutError);
 }
 

@@ -70,8 +70,8 @@ class DriverRun : public ::testing::Test {
     fs::create_directories(Storage / "lvl");
     fs::create_directories(Storage / "customlvl");
 
-    Saved = {ScreenWidth,  ScreenHeight, ScreenFormat,     TextureDir,
-             LayoutScaleX, LayoutScaleY, Application.Title};
+    Saved = {ScreenWidth,  ScreenHeight,      ScreenFormat,   TextureDir, LayoutScaleX,
+             LayoutScaleY, Application.Title, PadSensitivity, MusicVolume};
     ScreenWidth = 800;
     ScreenHeight = 600;
     ScreenFormat = D3DFMT_X8R8G8B8;
@@ -117,6 +117,8 @@ class DriverRun : public ::testing::Test {
     LayoutScaleY = Saved.ScaleY;
     SetMenuLayout();
     Application.Title = Saved.Title;
+    PadSensitivity = Saved.Sensitivity;
+    MusicVolume = Saved.Music;
     Application.ResetTerminated();
     ResetPlayers();
   }
@@ -271,6 +273,7 @@ class DriverRun : public ::testing::Test {
     std::string Textures;
     float ScaleX, ScaleY;
     std::string Title;
+    int32_t Sensitivity, Music;
   } Saved;
   TForm1 Form;
   std::vector<MessageBoxRecord> Boxes;
@@ -436,7 +439,14 @@ TEST_F(DriverRun, AModelThatCannotBeLoadedShowsTheInitializationErrorAndEndsTheG
 }
 
 TEST_F(DriverRun, AnErrorInTheMenuGivesTheEngineBackAndASecondStartPlaysAfresh) {
-  OnMenu = [] { throw std::runtime_error("the menu broke"); };
+  // The run changes the pad sensitivity and the music volume as the setup screen does, on the
+  // input object and on the global, before the error.
+  PadSensitivity = 70;
+  OnMenu = [this] {
+    Form.Input->SetSensitivity(40);
+    MusicVolume = 30;
+    throw std::runtime_error("the menu broke");
+  };
   Start();
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0].text, "the menu broke");
@@ -452,7 +462,10 @@ TEST_F(DriverRun, AnErrorInTheMenuGivesTheEngineBackAndASecondStartPlaysAfresh) 
   EXPECT_TRUE(TextureCache->Items.empty());
   EXPECT_TRUE(StoredFiles().empty());
 
-  OnMenu = nullptr;
+  // Both changes outlive the released input object: the second start plays with them and the
+  // quit stores them.
+  int secondSensitivity = 0;
+  OnMenu = [&] { secondSensitivity = Form.Input->GetSensitivity(); };
   Start();
   EXPECT_EQ(Boxes.size(), 1u);
   EXPECT_TRUE(InMenu);
@@ -462,6 +475,10 @@ TEST_F(DriverRun, AnErrorInTheMenuGivesTheEngineBackAndASecondStartPlaysAfresh) 
   EXPECT_TRUE(EngineGone());
   EXPECT_EQ(CursorCount(), CursorBefore);
   EXPECT_TRUE(Application.Terminated());
+  EXPECT_EQ(secondSensitivity, 40);
+  const std::string setup = ReadBytes(Storage.Path + "/setup.xml");
+  EXPECT_NE(setup.find("<Sensitivity>40</Sensitivity>"), std::string::npos) << setup;
+  EXPECT_NE(setup.find("<Music>30</Music>"), std::string::npos) << setup;
 }
 
 TEST_F(DriverRun, EveryStartChecksTheLevelFilesAfresh) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -79,15 +80,13 @@ TEST_F(QuitPath, WritesEverySavedFileAndEnds) {
   EXPECT_TRUE(Application.Terminated());
 }
 
-// The line of the box that names path (as the game writes it or in its host form), with the
+// The line of the box that names path by its host form, as the user would type it, with the
 // reason after it; empty when none does.
 std::string ReasonFor(const std::string& box, const std::string& path) {
   std::istringstream lines(box);
   for (std::string line; std::getline(lines, line);) {
-    for (const std::string& named : {path, HostPath(path)}) {
-      const size_t at = line.find(named + ": ");
-      if (at != std::string::npos) return line.substr(at + named.size() + 2);
-    }
+    const size_t at = line.find(HostPath(path) + ": ");
+    if (at != std::string::npos) return line.substr(at + HostPath(path).size() + 2);
   }
   return {};
 }
@@ -130,4 +129,73 @@ TEST_F(QuitPath, EveryFileIsTriedAndOneBoxNamesEachThatFailedAndWhy) {
                                                                   << boxes[0].text;
   EXPECT_EQ(ReasonFor(boxes[0].text, StorageFolder + "highscore.dat"), "");
   EXPECT_EQ(ReasonFor(boxes[0].text, StorageFolder + "customlvl\\123456.tim"), "");
+  EXPECT_EQ(boxes[0].text.find('\\'), std::string::npos) << "a path in the game's own form";
+}
+
+// The n-th file the quit writes throws something that is no std::exception: that save alone
+// fails and is named, every other file is written, and the quit ends as it should.
+TEST_F(QuitPath, ASaveThatThrowsAnythingStopsOnlyThatSave) {
+  struct Case {
+    int throwAt;
+    std::string file;
+  } cases[] = {{1, "highscore.dat"}, {3, "customlvl\\123456.tim"}, {4, "setup.xml"}};
+  const std::string files[] = {"highscore.dat", "players.dat", "customlvl\\123456.tim",
+                               "setup.xml"};
+  for (const Case& c : cases) {
+    for (const std::string& f : files) std::filesystem::remove(HostPath(StorageFolder + f));
+    Application.ResetTerminated();
+    std::vector<MessageBoxRecord> boxes;
+    SetMessageBoxHook([&boxes](const MessageBoxRecord& r) { boxes.push_back(r); });
+    int writes = 0;
+    SetAtomicWriteHook([&] {
+      if (++writes == c.throwAt) throw 42;
+    });
+    EXPECT_NO_THROW(QuitGame()) << c.file;
+    SetAtomicWriteHook({});
+    SetMessageBoxHook(nullptr);
+    EXPECT_TRUE(Application.Terminated()) << c.file;
+    for (const std::string& f : files)
+      EXPECT_EQ(FileExists(StorageFolder + f), f != c.file) << f << " with " << c.file;
+    ASSERT_EQ(boxes.size(), 1u) << c.file;
+    EXPECT_NE(ReasonFor(boxes[0].text, StorageFolder + c.file), "") << boxes[0].text;
+    EXPECT_EQ(std::count(boxes[0].text.begin(), boxes[0].text.end(), '\n'), 1) << boxes[0].text;
+  }
+}
+
+// A damaged file that cannot be set aside (a folder holds its .damaged name) is not written
+// over: it stays as it was, the quit names it, and the next quit tries again.
+TEST_F(QuitPath, ADamagedFileThatCannotBeSetAsideIsKeptAndNamed) {
+  const std::string damaged[] = {"players.dat", "highscore.dat", "customlvl/123456.tim"};
+  for (const std::string& f : damaged) {
+    WriteBytes(Storage / f, "damaged " + f);
+    std::filesystem::create_directories(Storage / (f + ".damaged/older"));
+  }
+  LoadPlayers();
+  LoadHighScores();
+  LoadTimes(LevelList[0]);
+  std::vector<MessageBoxRecord> boxes;
+  SetMessageBoxHook([&boxes](const MessageBoxRecord& r) { boxes.push_back(r); });
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(QuitGame());
+  (void)testing::internal::GetCapturedStderr();
+  ASSERT_EQ(boxes.size(), 1u);
+  for (const std::string& f : damaged) {
+    EXPECT_EQ(ReadBytes(Storage / f), "damaged " + f);
+    EXPECT_TRUE(std::filesystem::is_directory(Storage / (f + ".damaged/older"))) << f;
+    EXPECT_NE(ReasonFor(boxes[0].text, Storage / f), "") << f << " in\n" << boxes[0].text;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(Storage / "setup.xml"));
+  EXPECT_TRUE(Application.Terminated());
+  // Once the way is clear, the next quit keeps each aside and saves.
+  for (const std::string& f : damaged) std::filesystem::remove_all(Storage / (f + ".damaged"));
+  boxes.clear();
+  testing::internal::CaptureStderr();
+  QuitGame();
+  (void)testing::internal::GetCapturedStderr();
+  SetMessageBoxHook(nullptr);
+  EXPECT_TRUE(boxes.empty());
+  for (const std::string& f : damaged) {
+    EXPECT_EQ(ReadBytes(Storage / (f + ".damaged")), "damaged " + f);
+    EXPECT_NE(ReadBytes(Storage / f), "damaged " + f);
+  }
 }

@@ -130,7 +130,7 @@ TEST_F(HighScoresTest, FileRoundTrip) {
   ScoreTable[3].Name = "BAD<>\nNAME";  // cannot break the line it is stored in
   ScoreTable[11] = {"SPARE", "s", 1};
   SaveHighScores();
-  tnode* root = LoadScrambled(StorageFolder + "highscore.dat");
+  tnode* root = LoadScrambled(StorageFolder + "highscore.dat", HighScoreFileCap);
   ASSERT_NE(root, nullptr);
   tnode::FreeTree(root);
   const ttopten score = ScoreTable, money = MoneyTable;
@@ -220,9 +220,9 @@ TEST_F(HighScoresTest, AFileTooLargeToReadIsReadAsDamagedAndSetAsideAtTheSave) {
     bool damaged;
   } cases[] = {
       {"a whole file", line, false},
-      {"a whole file padded to the cap", line + std::string(DefaultReadCap - line.size(), 'x'),
+      {"a whole file padded to the cap", line + std::string(HighScoreFileCap - line.size(), 'x'),
        false},
-      {"one byte over the cap", line + std::string(DefaultReadCap - line.size() + 1, 'x'), true},
+      {"one byte over the cap", line + std::string(HighScoreFileCap - line.size() + 1, 'x'), true},
       {"sparse, 64 GB", "", true},
       {"cut short", line.substr(0, line.size() / 2), true},
   };

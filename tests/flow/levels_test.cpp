@@ -252,7 +252,7 @@ TEST_F(LevelListTest, TimesFilesRoundTripForEveryLevel) {
   SaveTimes(StorageFolder + "lvl\\");
   // Every level gets its file, also one never completed.
   for (const tlvl& level : LevelList) EXPECT_TRUE(FileExists(level.TimesFile)) << level.TimesFile;
-  tnode* root = LoadScrambled(LevelList[7].TimesFile);
+  tnode* root = LoadScrambled(LevelList[7].TimesFile, TimesFileCap);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->FindChild("Level", 0)->CountChildren("Player"), 5);
   tnode::FreeTree(root);

@@ -165,5 +165,36 @@ TEST_F(ResultsTest, AfterAGameOverSpaceStillAnswersTrueDuringTheCountUp) {
   EXPECT_EQ(row2, "BOB");
 }
 
+// A completed run that placed in the table is shown there in colour A and not again below it;
+// one that placed nowhere gets the "..." row and its own line under the table.
+TEST_F(ResultsTest, TheRunsOwnRowIsHighlightedInTheTableOrShownBelowIt) {
+  const char* names[] = {"", "ANA", "BEA", "CID", "DAN", "EVA"};
+  for (int rank : {1, 3, 5, 10}) {
+    SCOPED_TRACE(rank);
+    Form.LevelOutcome = 2;
+    Form.TimeRank = rank;
+    Form.LevelTime = 99000;
+    Frame = 0;
+    for (int r = 1; r <= 5; ++r) LevelList[0].Times[size_t(r)] = tscore{names[r], "", r * 10000};
+    Script.clear();
+    Script[2] = {{UsbEsc}};
+    std::string row[6], dots, ownName;
+    OnFrame = [&](int frame) {
+      if (frame != 2) return;
+      ReadFrame();
+      const int32_t y0 = ScaleY(215), ls = LineSpacing;
+      // Read in the colour the row should have: in the other one it reads as noise.
+      for (int r = 1; r <= 5; ++r)
+        row[r] = TextAt(ScaleX(950), y0 + (r + 1) * ls, r == rank ? 0xF07000 : 0xB04000);
+      dots = TextAt(ScaleX(850), y0 + 7 * ls, 0xB04000);
+      ownName = TextAt(ScaleX(850), y0 + 8 * ls, 0xF07000);
+    };
+    Form.ShowLevelResults();
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(row[r], names[r]) << r;
+    EXPECT_EQ(dots, rank > 5 ? "..." : "");
+    EXPECT_EQ(ownName, rank > 5 ? "ANNA" : "");
+  }
+}
+
 }  // namespace
 }  // namespace shoptest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "engine/xmlparser.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
 #include "platform/win32/msgbox.h"
@@ -283,7 +284,7 @@ TEST_F(SetupFileTest, AFileTooLargeToReadIsAnInputOutputErrorNamingIt) {
     std::string bytes;  // "" for a sparse file of 64 GB
   } cases[] = {
       {"sparse, 64 GB", ""},
-      {"one byte over the cap", doc + std::string(DefaultReadCap - doc.size() + 1, '\n')},
+      {"one byte over the cap", doc + std::string(SetupFileCap - doc.size() + 1, '\n')},
       {"nested past the parser's depth limit", nested},
   };
   for (const Case& c : cases) {
@@ -305,7 +306,7 @@ TEST_F(SetupFileTest, AFileTooLargeToReadIsAnInputOutputErrorNamingIt) {
     EXPECT_EQ(Settings::Now(), Defaults) << c.what;
   }
   // Up to the cap the file is read as usual (line breaks are dropped).
-  WriteBytes(File, doc + std::string(DefaultReadCap - doc.size(), '\n'));
+  WriteBytes(File, doc + std::string(SetupFileCap - doc.size(), '\n'));
   LoadSetup(File);
   EXPECT_TRUE(Boxes.empty());
   EXPECT_EQ(KeyLeft, 30);

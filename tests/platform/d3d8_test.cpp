@@ -18,6 +18,7 @@
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/picture.h"
 #include "platform/d3d8/window.h"
+#include "tempfolder.h"
 #include "testpictures.h"
 
 namespace {
@@ -603,13 +604,12 @@ TEST_F(D3D8Test, TexturesFromFiles) {
 }
 
 // A texture is read only from a plain file (links followed) of a sensible size, so a name that
-// leads to a device or a pipe can neither stall the game nor fill its memory.
+// leads to a device or a pipe can neither stall the game nor fill its memory; a picture that
+// claims a size far beyond the game's, or whose data stops early, is damaged data.
 TEST_F(D3D8Test, TextureFilesThatAreNoPlainPicturesAreRefusedAtOnce) {
   namespace fs = std::filesystem;
-  const fs::path dir =
-      fs::temp_directory_path() / ("tarnwick_texture_files_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  TempFolder folder;
+  const fs::path dir = folder.Path;
   fs::copy_file(Fixture("rgbw.png"), dir / "rgbw.png");
   fs::create_symlink(dir / "rgbw.png", dir / "link.png");
   fs::create_symlink("/dev/zero", dir / "zero.png");
@@ -624,9 +624,15 @@ TEST_F(D3D8Test, TextureFilesThatAreNoPlainPicturesAreRefusedAtOnce) {
   wide.Height = 1;
   wide.ColourType = 2;  // RGB
   wide.Rows.assign(static_cast<size_t>(wide.Width) * 3, 0x80);
-  const bytes widePng = EncodePng(wide);
-  std::ofstream(dir / "wide.png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(widePng.data()), std::streamsize(widePng.size()));
+  auto write = [&](const char* name, const bytes& b) {
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  };
+  write("wide.png", EncodePng(wide));
+  // Claiming a picture far beyond any the game has, and data stopping early.
+  write("claims-huge.png", PngClaiming(16384, 16384));
+  write("claims-huge.jpg", JpegStoppingEarly(16384, 16384));
+  write("stops-early.jpg", JpegStoppingEarly(64, 64));
   struct {
     const char* file;
     HRESULT want;
@@ -635,14 +641,16 @@ TEST_F(D3D8Test, TextureFilesThatAreNoPlainPicturesAreRefusedAtOnce) {
                {"pipe.png", D3DERR_NOTAVAILABLE},
                {"huge.png", D3DERR_NOTAVAILABLE},
                {"empty.png", D3DXERR_INVALIDDATA},
-               {"wide.png", D3DXERR_INVALIDDATA}};
+               {"wide.png", D3DXERR_INVALIDDATA},
+               {"claims-huge.png", D3DXERR_INVALIDDATA},
+               {"claims-huge.jpg", D3DXERR_INVALIDDATA},
+               {"stops-early.jpg", D3DXERR_INVALIDDATA}};
   for (const auto& c : cases) {
     IDirect3DTexture8* t = nullptr;
     EXPECT_EQ(D3DXCreateTextureFromFileA(dev, (dir / c.file).c_str(), &t), c.want) << c.file;
     EXPECT_EQ(t != nullptr, c.want == D3D_OK) << c.file;
     if (t) t->Release();
   }
-  fs::remove_all(dir);
 }
 
 TEST_F(D3D8Test, CallsOutsideTheirRangeFailCleanly) {

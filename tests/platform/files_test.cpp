@@ -1,13 +1,17 @@
 #include "platform/win32/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -18,6 +22,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A read cap for the tests that are not about caps.
+constexpr size_t Cap = size_t(1) << 20;
+
 // The writer's temporary files left in folder (names starting ".tarnwick-"), sorted.
 std::vector<std::string> Temporaries(const std::string& folder) {
   std::vector<std::string> names;
@@ -45,6 +52,19 @@ bool InChild(const std::function<void()>& f) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs f in a child process that has given up root, where this test runs as root; true when it
+// returned. A save that went wrong there could not replace anything of the system's.
+bool AsOrdinaryUser(const std::function<void()>& f) {
+  if (geteuid() != 0) {
+    f();
+    return true;
+  }
+  return InChild([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) throw 0;
+    f();
+  });
+}
+
 // The message of the EInOutError that f throws; empty when it throws none.
 std::string InOutErrorOf(const std::function<void()>& f) {
   try {
@@ -68,10 +88,10 @@ TEST(Files, OpenFallsBackToCaseInsensitiveMatchPerComponent) {
   std::string logical = t.Path + "\\LVL\\level01.dat";
   EXPECT_TRUE(FileExists(logical));
   EXPECT_EQ(ResolvePath(logical), t / "Lvl/Level01.DAT");
-  EXPECT_EQ(TTextReader(logical).ReadLine(), "abc");
+  EXPECT_EQ(TTextReader(logical, Cap).ReadLine(), "abc");
   // An exact match wins over a case-insensitive one.
   WriteBytes(t / "Lvl/level01.dat", "exact\n");
-  EXPECT_EQ(TTextReader(t.Path + "\\Lvl\\level01.dat").ReadLine(), "exact");
+  EXPECT_EQ(TTextReader(t.Path + "\\Lvl\\level01.dat", Cap).ReadLine(), "exact");
   // A missing name stays missing; new names go into the folder that exists.
   EXPECT_FALSE(FileExists(t.Path + "\\lvl\\level02.dat"));
   EXPECT_EQ(ResolvePath(t.Path + "\\LVL\\new\\x.dat"), t / "Lvl/new/x.dat");
@@ -81,9 +101,9 @@ TEST(Files, OpenFallsBackToCaseInsensitiveMatchPerComponent) {
   // Relative paths resolve against the working folder; of two matches the first by name wins.
   fs::path before = fs::current_path();
   fs::current_path(t.Path);
-  EXPECT_EQ(TTextReader("lvl\\LEVEL01.dat").ReadLine(), "abc");
+  EXPECT_EQ(TTextReader("lvl\\LEVEL01.dat", Cap).ReadLine(), "abc");
   fs::current_path(before);
-  EXPECT_THROW(TTextReader(t.Path + "\\nofolder\\level01.dat"), EInOutError);
+  EXPECT_THROW(TTextReader(t.Path + "\\nofolder\\level01.dat", Cap), EInOutError);
 }
 
 TEST(Files, ExistsMeansRegularFile) {
@@ -94,7 +114,7 @@ TEST(Files, ExistsMeansRegularFile) {
   EXPECT_TRUE(DirectoryExists(t / "folder.dat"));
   EXPECT_TRUE(FileExists(t / "file.dat"));
   EXPECT_FALSE(FileExists(t / "none.dat"));
-  EXPECT_THROW(TTextReader(t / "folder.dat"), EInOutError);
+  EXPECT_THROW(TTextReader(t / "folder.dat", Cap), EInOutError);
 }
 
 TEST(Files, ForceDirectoriesMakesEveryMissingFolder) {
@@ -134,13 +154,13 @@ TEST(Files, DatSearchRules) {
 TEST(Files, TextLines) {
   TempFolder t;
   WriteBytes(t / "t.txt", "one\r\ntwo\nthr\ree\r\n\nlast");
-  TTextReader f(t / "t.txt");
+  TTextReader f(t / "t.txt", Cap);
   std::vector<std::string> lines;
   while (!f.Eof()) lines.push_back(f.ReadLine());
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "last"}));
   EXPECT_EQ(f.ReadLine(), "");  // past the end
   WriteBytes(t / "empty.txt", "");
-  TTextReader e(t / "empty.txt");
+  TTextReader e(t / "empty.txt", Cap);
   EXPECT_TRUE(e.Eof());
   EXPECT_EQ(e.ReadLine(), "");
 }
@@ -160,9 +180,9 @@ TEST(Files, ReadsStopAtTheirCapBeforeAllocating) {
   } cases[] = {
       {"at.dat", 100, nullptr},
       {"over.dat", 100, "file too large"},
-      {"huge.dat", DefaultReadCap, "file too large"},
+      {"huge.dat", Cap, "file too large"},
       {"huge.dat", size_t(16) << 20, "file too large"},
-      {"fifo.dat", DefaultReadCap, "not a regular file"},  // would otherwise wait for a writer
+      {"fifo.dat", Cap, "not a regular file"},  // would otherwise wait for a writer
   };
   for (const Case& c : cases) {
     std::string path = t / c.file;
@@ -175,8 +195,6 @@ TEST(Files, ReadsStopAtTheirCapBeforeAllocating) {
       EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     }
   }
-  // The default cap holds for a reader given none.
-  EXPECT_THROW(TTextReader(t / "huge.dat"), EInOutError);
 }
 
 TEST(Files, FirstLineIsReadOnlyAsFarAsItGoes) {
@@ -379,6 +397,99 @@ TEST(AtomicWrite, ALinkIsWrittenThroughAndPermissionsStay) {
   EXPECT_TRUE(Temporaries(t / "real").empty());
 }
 
+// Renaming over a target that is not a regular file would put an ordinary file in its place:
+// run as root, over a device node itself. Devices made here are private nodes in the test's
+// folder; where they cannot be made (an ordinary user may not), the test is skipped.
+TEST(AtomicWrite, ALinkToADeviceNeverReplacesIt) {
+  TempFolder t;
+  struct Node {
+    const char* name;
+    dev_t device;
+  } nodes[] = {{"null", makedev(1, 3)}, {"full", makedev(1, 7)}};
+  for (const Node& n : nodes)
+    if (mknod((t / n.name).c_str(), S_IFCHR | 0666, n.device) != 0)
+      GTEST_SKIP() << "no character device can be made here: " << std::strerror(errno);
+  fs::create_symlink(t / "null", t / "players.dat");
+  fs::create_symlink("full", t / "highscore.dat");
+  // The null device takes the save and keeps nothing, quietly.
+  EXPECT_EQ(InOutErrorOf([&] { WriteFileAtomic(t.Path + "\\players.dat", "saved"); }), "");
+  // Any other device is refused, the message naming the file and where it leads.
+  const std::string error =
+      InOutErrorOf([&] { WriteFileAtomic(t.Path + "\\highscore.dat", "saved"); });
+  EXPECT_NE(error.find(t / "highscore.dat"), std::string::npos) << error;
+  EXPECT_NE(error.find(t / "full"), std::string::npos) << error;
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  for (const Node& n : nodes) {
+    struct stat st;
+    ASSERT_EQ(lstat((t / n.name).c_str(), &st), 0) << n.name;
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << n.name;
+    EXPECT_EQ(st.st_rdev, n.device) << n.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(t / "players.dat"));
+  EXPECT_TRUE(fs::is_symlink(t / "highscore.dat"));
+  EXPECT_TRUE(Temporaries(t.Path).empty());
+}
+
+// A user who links a saved file to /dev/null keeps nothing and is told nothing. The real
+// device is used only through the link, and only by an ordinary user (a child that has given
+// up root, where this runs as root), so that not even a fault here could replace it.
+TEST(AtomicWrite, ALinkToTheNullDeviceTakesTheSaveQuietly) {
+  TempFolder t;
+  ASSERT_EQ(chmod(t.Path.c_str(), 0755), 0);  // the ordinary user reaches the link
+  fs::create_symlink("/dev/null", t / "players.dat");
+  EXPECT_TRUE(AsOrdinaryUser([&] { WriteFileAtomic(t / "players.dat", "saved"); }));
+  struct stat st;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_TRUE(fs::is_symlink(t / "players.dat"));
+  EXPECT_TRUE(Temporaries(t.Path).empty());
+}
+
+// A named pipe or a folder at the end of the link is refused, never opened for writing, and
+// stays what it was.
+TEST(AtomicWrite, ALinkToAPipeOrAFolderIsRefusedAndLeftAlone) {
+  TempFolder t;
+  ASSERT_EQ(mkfifo((t / "pipe").c_str(), 0600), 0);
+  fs::create_directories(t / "folder");
+  fs::create_symlink("pipe", t / "players.dat");
+  fs::create_symlink("folder", t / "setup.xml");
+  // A reader is open, so a writer would not wait: whatever it wrote would be read back here.
+  const int reader = open((t / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  for (const char* name : {"players.dat", "setup.xml"}) {
+    const std::string error = InOutErrorOf([&] { WriteFileAtomic(t / name, "saved"); });
+    EXPECT_NE(error.find(t / name), std::string::npos) << error;
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(t / name)) << name;
+  }
+  char c;
+  EXPECT_EQ(read(reader, &c, 1), 0) << "the pipe was written to";
+  close(reader);
+  EXPECT_TRUE(fs::is_fifo(t / "pipe"));
+  EXPECT_TRUE(fs::is_directory(t / "folder"));
+  EXPECT_TRUE(fs::is_empty(t / "folder"));
+  EXPECT_TRUE(Temporaries(t.Path).empty());
+}
+
+// Messages name a file by its host path as the user would type it, never in the game's
+// logical form.
+TEST(Files, MessagesNameTheHostPath) {
+  TempFolder t;
+  fs::create_directories(t / "Saves/dir.dat");
+  const std::string folder = t.Path + "\\saves\\";
+  const std::string messages[] = {
+      InOutErrorOf([&] { TTextReader(folder + "none.dat", Cap); }),
+      InOutErrorOf([&] { TTextReader(folder + "dir.dat", Cap); }),
+      InOutErrorOf([&] { (void)ReadFirstLine(folder + "none.dat", 100); }),
+      InOutErrorOf([&] { WriteFileAtomic(folder + "dir.dat", "x"); }),
+      InOutErrorOf([&] { WriteFileAtomic(folder + "nofolder\\x.dat", "x"); }),
+  };
+  for (const std::string& m : messages) {
+    EXPECT_NE(m.find(t / "Saves/"), std::string::npos) << m;
+    EXPECT_EQ(m.find('\\'), std::string::npos) << m;
+  }
+}
+
 TEST(SetAside, DamagedFileIsKeptBesideWithOneLine) {
   TempFolder t;
   WriteBytes(t / "players.dat", "damaged");
@@ -405,6 +516,24 @@ TEST(SetAside, DamagedFileIsKeptBesideWithOneLine) {
   EXPECT_TRUE(fs::is_symlink(t / "h.dat"));
   WriteFileAtomic(t / "h.dat", "saved");
   EXPECT_EQ(ReadBytes(t / "real/h.dat"), "saved");
+}
+
+TEST(SetAside, AFileThatCannotBeSetAsideIsKeptAndTheFailureNamesIt) {
+  TempFolder t;
+  WriteBytes(t / "players.dat", "damaged");
+  fs::create_directories(t / "players.dat.damaged/older");  // in the way of the rename
+  testing::internal::CaptureStderr();
+  const std::string error = InOutErrorOf([&] { SetAsideDamaged(t.Path + "\\players.dat"); });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(error.find(t / "players.dat"), std::string::npos) << error;
+  EXPECT_NE(error.find(t / "players.dat.damaged"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(t / "players.dat"), "damaged");
+  EXPECT_TRUE(fs::is_directory(t / "players.dat.damaged/older"));
+  // Something that is not a regular file holds nothing to keep: it is left where it is.
+  ASSERT_EQ(mkfifo((t / "h.dat").c_str(), 0600), 0);
+  EXPECT_EQ(InOutErrorOf([&] { SetAsideDamaged(t / "h.dat"); }), "");
+  EXPECT_TRUE(fs::is_fifo(t / "h.dat"));
+  EXPECT_FALSE(fs::exists(t / "h.dat.damaged"));
 }
 
 TEST(AtomicWrite, UnwritableFolderLeavesOldFile) {

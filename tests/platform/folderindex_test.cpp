@@ -40,20 +40,19 @@ TEST(FolderIndex, FindsNamesAsTheFileLayerDoes) {
   EXPECT_FALSE(TFolderIndex(t / "missing").Contains("abc.tim"));
 }
 
-TEST(FolderIndex, TheFileLayerTakesMatchesFromAnOpenIndex) {
+TEST(FolderIndex, AnOpenIndexChangesNoLookupOfTheFileLayer) {
   TempFolder t;
   fs::create_directories(t / "lvl");
-  {
-    TFolderIndex index(t / "lvl");
-    // Made behind the index's back: while it is open the file layer does not list the folder
-    // again, so a new name is written as given and found again once the index has it.
-    WriteBytes(t / "lvl/Late.tim", "x");
-    EXPECT_EQ(ResolvePath(t / "lvl/late.tim"), t / "lvl/late.tim");
-    WriteFileAtomic(t.Path + "\\lvl\\New.tim", "data");
-    index.Add("New.tim");
-    EXPECT_EQ(ResolvePath(t / "lvl/NEW.TIM"), t / "lvl/New.tim");
-    EXPECT_TRUE(FileExists(t.Path + "\\LVL\\new.tim"));
-  }
-  // Closed, the folder is listed again.
+  TFolderIndex index(t / "lvl");
+  // Made behind the index's back, as a damaged file set aside is: the file layer finds it at
+  // once, whatever index is open on its folder.
+  WriteBytes(t / "lvl/Late.tim", "x");
   EXPECT_EQ(ResolvePath(t / "lvl/late.tim"), t / "lvl/Late.tim");
+  EXPECT_TRUE(FileExists(t.Path + "\\LVL\\LATE.tim"));
+  EXPECT_FALSE(index.Contains("late.tim"));
+  // The index's host paths are written to exactly, a new name as given.
+  WriteHostFileAtomic(index.HostPath("New.tim"), "data");
+  index.Add("New.tim");
+  EXPECT_EQ(ReadBytes(t / "lvl/New.tim"), "data");
+  EXPECT_EQ(index.HostPath("NEW.TIM"), t / "lvl/New.tim");
 }

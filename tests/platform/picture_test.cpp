@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "memorylimit.h"
 #include "testpictures.h"
 
 using namespace std::string_literals;
@@ -233,9 +234,9 @@ TEST(PictureDecoding, JpegKindsLoad) {
   }
 }
 
-// A JPEG that ends before its end marker is refused, wherever it is cut; bytes after the end
-// marker are not looked at.
-TEST(PictureDecoding, JpegCutShortIsRefused) {
+// A JPEG that ends before its end marker is refused, wherever it is cut, and so is one whose
+// data stops early at its end marker; bytes after the end marker are not looked at.
+TEST(PictureDecoding, JpegCutShortOrStoppingEarlyIsRefused) {
   jpegpicture p = Smooth(64, 64, 3);
   const bytes file = EncodeJpeg(p);
   const size_t scan = FindJpegMarker(file, 0xDA);
@@ -252,6 +253,27 @@ TEST(PictureDecoding, JpegCutShortIsRefused) {
     EXPECT_FALSE(d.ok) << n;
     EXPECT_TRUE(d.rgba.empty()) << n;
   }
+  const decoded early = Decode(JpegStoppingEarly(64, 64));
+  EXPECT_FALSE(early.ok) << "the library would fill the rest with grey";
+  EXPECT_TRUE(early.rgba.empty());
+}
+
+// A file of a few bytes that claims a picture far larger than any the game has is refused from
+// its header, before its pixels are allocated: its decode stays within the memory goal.
+TEST(PictureDecoding, APictureClaimingAHugeSizeIsRefusedFromItsHeader) {
+  const bytes png = PngClaiming(16384, 16384), jpeg = JpegStoppingEarly(16384, 16384);
+  ASSERT_FALSE(png.empty());
+  ASSERT_FALSE(jpeg.empty());
+  EXPECT_LT(png.size(), 100u);
+  const childrun idle = RunInChild([] { return std::string(); });
+  for (const bytes* file : {&png, &jpeg}) {
+    const childrun run =
+        RunInChild([&] { return std::string(Decode(*file, 16384).ok ? "loaded" : "refused"); });
+    const char* what = file == &png ? "PNG" : "JPEG";
+    EXPECT_EQ(run.Said, "refused") << what;
+    EXPECT_LE(run.PeakMb - idle.PeakMb, 256.0) << what;
+  }
+  EXPECT_TRUE(Decode(PngClaiming(1, 1), 16384).ok) << "the patched header is a sound one";
 }
 
 // Every single bit flipped: the decoder loads the file or refuses it, and a loaded picture is

@@ -144,3 +144,50 @@ size_t FindJpegMarker(const bytes& jpeg, unsigned char m) {
     if (jpeg[at] == 0xFF && jpeg[at + 1] == m) return at;
   return std::string::npos;
 }
+
+namespace {
+void PutBigEndian(bytes& b, size_t at, uint32_t v, int length) {
+  for (int i = 0; i < length; ++i)
+    b[at + size_t(i)] = static_cast<unsigned char>(v >> (8 * (length - 1 - i)));
+}
+
+uint32_t Crc32(const unsigned char* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+}  // namespace
+
+bytes PngClaiming(uint32_t width, uint32_t height) {
+  pngpicture p;
+  p.Width = p.Height = 1;
+  p.ColourType = PNG_COLOR_TYPE_RGB;
+  p.Rows = {0x80, 0x80, 0x80};
+  bytes png = EncodePng(p);
+  const size_t ihdr = FindPngChunk(png, "IHDR");
+  if (png.empty() || ihdr == std::string::npos) return {};
+  PutBigEndian(png, ihdr + 8, width, 4);
+  PutBigEndian(png, ihdr + 12, height, 4);
+  PutBigEndian(png, ihdr + 8 + 13, Crc32(&png[ihdr + 4], 4 + 13), 4);
+  return png;
+}
+
+bytes JpegStoppingEarly(uint16_t width, uint16_t height) {
+  jpegpicture p;
+  p.Width = p.Height = 64;
+  for (int y = 0; y < p.Height; ++y)
+    for (int x = 0; x < p.Width; ++x)
+      for (int c = 0; c < 3; ++c) p.Pixels.push_back(static_cast<uint8_t>(x * 3 + y + c * 50));
+  bytes jpeg = EncodeJpeg(p);
+  const size_t frame = FindJpegMarker(jpeg, 0xC0), scan = FindJpegMarker(jpeg, 0xDA);
+  if (jpeg.empty() || frame == std::string::npos || scan == std::string::npos) return {};
+  // The baseline frame header: marker, length, precision, then height and width.
+  PutBigEndian(jpeg, frame + 5, height, 2);
+  PutBigEndian(jpeg, frame + 7, width, 2);
+  jpeg.resize(scan + (jpeg.size() - scan) / 2);
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  return jpeg;
+}

@@ -40,3 +40,9 @@ bytes EncodeJpeg(const jpegpicture& p);
 size_t FindPngChunk(const bytes& png, const char* type);
 // Offset of the first marker FF m in a JPEG; npos when absent.
 size_t FindJpegMarker(const bytes& jpeg, unsigned char m);
+
+// A 1 x 1 RGB PNG whose header claims width x height: some 70 bytes.
+bytes PngClaiming(uint32_t width, uint32_t height);
+// A baseline JPEG whose frame header claims width x height and whose scan data stops halfway,
+// at its end marker: data that stops early (of a 64 x 64 picture).
+bytes JpegStoppingEarly(uint16_t width, uint16_t height);

@@ -268,7 +268,7 @@ TEST_F(LevelTest, ReadsTheLevelFile) {
   f.At(10, 12).E = "17";
   WriteBytes(t / "01.dat", f.FileBytes());
   tnode::FreeTree(LevelTree);
-  LevelTree = LoadHeaderAndScrambled(t / "01.dat");
+  LevelTree = LoadHeaderAndScrambled(t / "01.dat", LevelFileCap);
   ASSERT_NE(LevelTree, nullptr);
   EXPECT_TRUE(LevelReadable(LevelTree));
   ASSERT_TRUE(LoadLevel());
@@ -389,7 +389,7 @@ TEST_F(LevelTest, BuiltInLevelsLoad) {
   for (int n = 1; n <= 80; n++) {
     const std::string name = (n < 10 ? "0" : "") + std::to_string(n) + ".dat";
     tnode::FreeTree(LevelTree);
-    LevelTree = LoadHeaderAndScrambled(lvl + name);
+    LevelTree = LoadHeaderAndScrambled(lvl + name, LevelFileCap);
     ASSERT_NE(LevelTree, nullptr) << name;
     EXPECT_TRUE(LevelReadable(LevelTree)) << name;
     ClearCreatures();

@@ -212,6 +212,28 @@ TEST_F(MoveTest, TeeterAtAnEdge) {
   EXPECT_GT(PlayerZ, 25.2f);
 }
 
+// A floor counts as an edge only when it lies more than 2 below the player's feet.
+TEST_F(MoveTest, TheEdgeStopIsForADropOfMoreThanTwo) {
+  struct {
+    float height;
+    bool stops;
+  } cases[] = {{-2.0f, false}, {-2.001f, true}, {-1.9f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    World[25][26] = FloorCell();
+    World[25][26].Height = c.height;
+    PlayerZ = 25.2f;  // the lower floor lies two steps ahead
+    TeeterCount = 0;
+    TeeterLatch = false;
+    Hold({UsbUp});
+    Frames(1);
+    EXPECT_EQ(PlayerZ == 25.2f, c.stops);
+    EXPECT_EQ(TeeterCount, c.stops ? 9 : 0);
+    Hold({});
+    Frames(1);
+  }
+}
+
 TEST_F(MoveTest, ClimbsNoHigherThanAStep) {
   struct {
     float height;

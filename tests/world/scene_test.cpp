@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scenefixture.h"
+#include "world/worldtick.h"
 
 namespace {
 
@@ -114,6 +115,34 @@ TEST_F(SceneTest, CameraShowsTheWallTopAtTheRowsWorkedOutByHand) {
       if (Reddish(At(Width / 2, y))) first = y;
     EXPECT_NEAR(first, c.row, 1) << "zoom " << c.zoom;
   }
+}
+
+// A door sinks 2.0 and a hidden wall rises from 2.0 below the floor, further than their block
+// is high; in none of their 20 frames may the cell open onto the black under the level. The
+// points sampled lie on the cell's ground, where the block or the floor must show.
+TEST_F(SceneTest, SinkingDoorsAndRisingWallsNeverOpenAPit) {
+  ASSERT_NO_FATAL_FAILURE(Open(320, 240));
+  FloorWorld(10, 10);
+  tcell& door = World[10][12];
+  door.Model = ModelWall;
+  door.Solid = true;
+  door.Kind = 1;  // its plate was pressed
+  tcell& rising = World[12][12];
+  rising.Model = ModelWall;
+  rising.Solid = true;
+  rising.Kind = 2;
+  rising.Height = -2.0f;
+  for (int f = 1; f <= 20; f++) {
+    WorldTick(int16_t(f));
+    Draw(uint16_t(f));
+    int pit = 0;
+    for (int x : {10, 12})
+      for (float dx = -0.45f; dx < 0.5f; dx += 0.15f)
+        for (float dz = -0.45f; dz < 0.5f; dz += 0.15f) pit += Black(AtWorld(x + dx, 0, 12 + dz));
+    EXPECT_EQ(pit, 0) << "frame " << f;
+  }
+  EXPECT_EQ(door.Model, FloorModel);
+  EXPECT_EQ(rising.Kind, 0);
 }
 
 // The shadow darkens the floor beside the player's feet; with a stencil buffer it stops at

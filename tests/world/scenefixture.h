@@ -4,8 +4,6 @@
 // textures, the font as solid boxes, the game form with its engine objects, and helpers that
 // find where the camera puts a world point and read the presented frame back.
 #include <gtest/gtest.h>
-
-#include "common/devicefixture.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/devicefixture.h"
 #include "engine/dgraphics.h"
 #include "engine/dtimer.h"
 #include "engine/object3d.h"
@@ -73,10 +72,11 @@ class SceneTest : public ::testing::Test {
 
   void SetUp() override {
     SetMessageBoxHook([this](const MessageBoxRecord& r) { Boxes.push_back(r); });
-    Folder =
-        std::filesystem::temp_directory_path() / ("tarnwick-scene-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(Folder);
-    std::filesystem::create_directories(Folder);
+    // A fresh folder, never one that another run made.
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tarnwick-scene-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Folder = pattern;
     CreateObjectCaches();
   }
   void TearDown() override {

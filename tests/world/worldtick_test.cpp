@@ -90,6 +90,7 @@ TEST_F(TickTest, PlateOpensItsDoorAndRaisesItsHiddenWall) {
   World[20][20].Kind = 12;
   World[20][20].Link = 3;
   World[20][20].Item = 5;
+  World[20][20].Variant = 3;  // its floor, drawn over it while it rises
   World[19][20] = WallCell();
   World[19][20].Variant = 7;
   World[10][10].Kind = 13;  // another channel stays shut
@@ -109,6 +110,7 @@ TEST_F(TickTest, PlateOpensItsDoorAndRaisesItsHiddenWall) {
   EXPECT_TRUE(hidden.Solid);
   EXPECT_EQ(hidden.Model, ModelWall);
   EXPECT_EQ(hidden.Variant, 7);
+  EXPECT_EQ(hidden.FloorVariant, 3);
   EXPECT_EQ(hidden.Height, -2.0f);
   EXPECT_EQ(hidden.Item, 0);
 
