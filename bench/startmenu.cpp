@@ -1,18 +1,15 @@
-// Start to menu: the real game under a private Xvfb, from the setup dialog's start button to
-// the first frame of the main menu, with the intro skipped by a held key. With a second game
-// (a baseline build), the two are started in turn, round after round, so that both meet the
-// same load.
+// Start to menu: the real game on a private Xvfb, from the setup dialog's start button to the
+// first frame of the main menu, with the intro skipped by a held key. With a second game (a
+// baseline build) the two are started in turn, round after round, so that both meet the same
+// load.
 //
 //   bench_startmenu <game> [<baseline game>] [--rounds N] [--dialog-wait SECONDS] [--log FILE]
 //
 // Each start has a fresh data folder (no settings file: the dialog's first mode and its
-// largest texture set). Start is pressed --dialog-wait seconds (default 1) after the dialog
+// largest texture size). Start is pressed --dialog-wait seconds (default 1) after the dialog
 // shows; the span ends when the menu's first help row (orange, bottom left) is on the screen,
-// which is polled every two milliseconds. --log appends the games' standard error to FILE.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// which is looked at every two milliseconds.
+// --log appends the games' standard error to FILE.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -31,6 +27,7 @@
 #include <vector>
 
 #include "bench/benchtools.h"
+#include "platform/forms/benchscreen.h"
 
 extern char** environ;
 
@@ -48,6 +45,23 @@ std::string LoadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
+// This program's environment with the given entries set (NAME=value) and SDL_VIDEODRIVER
+// taken out, so that the game opens the X display.
+std::vector<std::string> Environment(const std::vector<std::string>& set) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    bool replaced = v.rfind("SDL_VIDEODRIVER=", 0) == 0;
+    for (const std::string& s : set)
+      replaced = replaced || v.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
+    if (!replaced) env.push_back(v);
+  }
+  env.insert(env.end(), set.begin(), set.end());
+  return env;
+}
+
+// Starts a program; its standard output goes to stdoutFd (or is kept), its standard error
+// to the log.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             int stdoutFd = -1) {
   std::vector<char*> argv, envp;
@@ -57,7 +71,10 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  if (stdoutFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, g_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
@@ -71,110 +88,53 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-// The environment of this program, with DISPLAY, XDG_DATA_HOME and the sound device set.
-std::vector<std::string> GameEnvironment(const std::string& display, const std::string& data) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string v = *e;
-    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 ||
-        v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0)
-      continue;
-    env.push_back(v);
-  }
-  env.push_back("DISPLAY=" + display);
-  env.push_back("XDG_DATA_HOME=" + data);
-  env.push_back("SDL_AUDIODRIVER=dummy");
-  return env;
-}
-
-// The top-level window of that name that is shown, or 0.
-Window FindShown(Display* x, const char* name) {
-  Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (!XQueryTree(x, root, &root, &parent, &children, &n)) return 0;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    char* title = nullptr;
-    if (XFetchName(x, children[i], &title) && title) {
-      XWindowAttributes a;
-      if (std::strcmp(title, name) == 0 && XGetWindowAttributes(x, children[i], &a) &&
-          a.map_state == IsViewable)
-        found = children[i];
-      XFree(title);
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-// The share of the rectangle's pixels within 15 % of the colour 0xRRGGBB.
-double Share(Display* x, int left, int top, int width, int height, unsigned colour) {
-  XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image) return 0;
-  const int want[3] = {static_cast<int>(colour >> 16 & 255), static_cast<int>(colour >> 8 & 255),
-                       static_cast<int>(colour & 255)};
-  int hits = 0;
-  for (int y = 0; y < height; ++y)
-    for (int xx = 0; xx < width; ++xx) {
-      const unsigned long p = XGetPixel(image, xx, y);
-      const int got[3] = {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
-                          static_cast<int>(p & 255)};
-      bool near = true;
-      for (int c = 0; c < 3; ++c) near = near && std::abs(got[c] - want[c]) <= 38;
-      hits += near;
-    }
-  XDestroyImage(image);
-  return static_cast<double>(hits) / (width * height);
-}
-
 struct tround {
   double toDialog = 0;  // process start to the dialog shown
   double toMenu = 0;    // Start to the first menu frame
 };
 
-std::optional<tround> OneStart(Display* x, const std::string& display, const std::string& game,
-                               double dialogWait) {
+std::optional<tround> OneStart(BenchScreen& screen, const std::string& display,
+                               const std::string& game, double dialogWait) {
   char folder[] = "/tmp/bench_startmenu.XXXXXX";
   if (!mkdtemp(folder)) return std::nullopt;
   const Clock::time_point launched = Clock::now();
   const pid_t pid =
-      Spawn({game}, GameEnvironment(display, folder), open("/dev/null", O_WRONLY | O_CLOEXEC));
+      Spawn({game}, Environment({"DISPLAY=" + display, "XDG_DATA_HOME=" + std::string(folder),
+                                 "SDL_AUDIODRIVER=dummy"}));
   std::optional<tround> result;
-  Window dialog = 0;
-  while (pid > 0 && !dialog && Clock::now() - launched < std::chrono::seconds(60)) {
-    dialog = FindShown(x, "Tarnwick - Setup");
-    if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  int x = 0, y = 0;
+  bool shown = false;
+  while (pid > 0 && !shown && Clock::now() - launched < std::chrono::seconds(60)) {
+    shown = screen.FindShownWindow("Tarnwick - Setup", &x, &y);
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (dialog) {
+  if (shown) {
     tround r;
     r.toDialog = Ms(Clock::now() - launched);
     std::this_thread::sleep_for(std::chrono::duration<double>(dialogWait));
-    int ox = 0, oy = 0;
-    Window child = 0;
-    XTranslateCoordinates(x, dialog, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
-    const KeyCode key = XKeysymToKeycode(x, XK_a);
     // The start button: left 160, top 320, 145 x 41 in the dialog's client area; it acts on
     // the release.
-    XTestFakeMotionEvent(x, -1, ox + 232, oy + 340, 0);
-    XTestFakeButtonEvent(x, 1, True, 0);
-    XSync(x, False);
+    if (!screen.MovePointer(x + 232, y + 340) || !screen.Button(true)) {
+      std::printf("(no XTest library: no input can be sent) ");
+      Stop(pid);
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+      return std::nullopt;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    XTestFakeButtonEvent(x, 1, False, 0);
-    XSync(x, False);
+    screen.Button(false);
     const Clock::time_point start = Clock::now();
-    // Keys go to the window under the pointer: the game's, once it is there. The key is let
-    // go and pressed again every 20 ms, so that the game sees it held whenever it looks.
-    XTestFakeMotionEvent(x, -1, 512, 384, 0);
+    // Keys go to the window under the pointer: the game's, once it is there. The key is let go
+    // and pressed again every 20 ms, so that the game sees it held whenever it looks.
+    screen.MovePointer(512, 384);
     Clock::time_point pressed = start - std::chrono::seconds(1);
     while (Clock::now() - start < std::chrono::seconds(60)) {
       if (Clock::now() - pressed > std::chrono::milliseconds(20)) {
-        XTestFakeKeyEvent(x, key, False, 0);
-        XTestFakeKeyEvent(x, key, True, 0);
-        XFlush(x);
+        screen.Key("a", false);
+        screen.Key("a", true);
         pressed = Clock::now();
       }
-      if (Share(x, 30, 678, 280, 14, 0xF07000) > 0.01) {
+      if (screen.Share(30, 678, 280, 14, 0xF07000) > 0.01) {
         r.toMenu = Ms(Clock::now() - start);
         result = r;
         break;
@@ -182,8 +142,7 @@ std::optional<tround> OneStart(Display* x, const std::string& display, const std
       if (waitpid(pid, nullptr, WNOHANG) == pid) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    XTestFakeKeyEvent(x, key, False, 0);
-    XSync(x, False);
+    screen.Key("a", false);
   }
   Stop(pid);
   std::error_code ec;
@@ -197,12 +156,7 @@ pid_t StartServer(std::string* display) {
   if (pipe(fds) != 0) return -1;
   const pid_t pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                            "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                          std::vector<std::string>(
-                              environ, environ + [] {
-                                int n = 0;
-                                while (environ[n]) ++n;
-                                return n;
-                              }()));
+                          Environment({}));
   close(fds[1]);
   std::string number;
   char c;
@@ -239,16 +193,16 @@ int main(int argc, char** argv) {
         "[--log FILE]\n");
     return 0;
   }
-  // Windows of a game that has just ended can go between two requests about them.
-  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   std::string display;
   const pid_t server = StartServer(&display);
-  Display* x = server > 0 ? XOpenDisplay(display.c_str()) : nullptr;
-  for (int i = 0; i < 200 && server > 0 && !x; ++i) {
+  std::optional<BenchScreen> screen;
+  for (int i = 0; i < 200 && server > 0; ++i) {
+    screen.emplace(display);
+    if (screen->Connected()) break;
+    screen.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    x = XOpenDisplay(display.c_str());
   }
-  if (!x) {
+  if (!screen) {
     std::printf("no Xvfb: nothing measured\n");
     Stop(server);
     return 0;
@@ -262,7 +216,7 @@ int main(int argc, char** argv) {
     for (size_t k = 0; k < games.size(); ++k) {
       // The two take turns at going first.
       const size_t g = (k + static_cast<size_t>(r)) % games.size();
-      const std::optional<tround> t = OneStart(x, display, games[g], dialogWait);
+      const std::optional<tround> t = OneStart(*screen, display, games[g], dialogWait);
       if (t) {
         menu[g].push_back(t->toMenu);
         dialog[g].push_back(t->toDialog);
@@ -284,7 +238,7 @@ int main(int argc, char** argv) {
   }
   if (games.size() == 2 && !menu[0].empty() && !menu[1].empty())
     std::printf("game / baseline: %.2f\n", bench::Median(menu[0]) / bench::Median(menu[1]));
-  XCloseDisplay(x);
+  screen.reset();
   Stop(server);
   return 0;
 }
