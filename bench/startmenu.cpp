@@ -3,12 +3,15 @@
 // baseline build) the two are started in turn, round after round, so that both meet the same
 // load.
 //
-//   bench_startmenu <game> [<baseline game>] [--rounds N] [--dialog-wait SECONDS] [--log FILE]
+//   bench_startmenu <game> [<baseline game>] [--rounds N] [--dialog-wait SECONDS]
+//                   [--window-manager] [--log FILE]
 //
 // Each start has a fresh data folder (no settings file: the dialog's first mode and its
 // largest texture size). Start is pressed --dialog-wait seconds (default 1) after the dialog
 // shows; the span ends when the menu's first help row (orange, bottom left) is on the screen,
-// which is looked at every two milliseconds.
+// which is looked at every two milliseconds. With --window-manager the server runs openbox, as
+// a desktop would: SDL then no longer waits a tenth of a second for a window manager that never
+// answers when it makes the game's window full screen.
 // --log appends the games' standard error to FILE.
 #include <fcntl.h>
 #include <signal.h>
@@ -176,12 +179,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> games;
   int rounds = 7;
   double dialogWait = 1.0;
+  bool windowManager = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--rounds" && i + 1 < argc)
       rounds = std::atoi(argv[++i]);
     else if (a == "--dialog-wait" && i + 1 < argc)
       dialogWait = std::atof(argv[++i]);
+    else if (a == "--window-manager")
+      windowManager = true;
     else if (a == "--log" && i + 1 < argc)
       g_log = std::filesystem::absolute(argv[++i]).string();
     else
@@ -190,7 +196,7 @@ int main(int argc, char** argv) {
   if (games.empty() || games.size() > 2 || rounds < 1) {
     std::printf(
         "usage: bench_startmenu <game> [<baseline game>] [--rounds N] [--dialog-wait S] "
-        "[--log FILE]\n");
+        "[--window-manager] [--log FILE]\n");
     return 0;
   }
   std::string display;
@@ -207,8 +213,20 @@ int main(int argc, char** argv) {
     Stop(server);
     return 0;
   }
-  std::printf("start to menu: %d rounds, Start pressed %.2f s after the dialog shows\n", rounds,
-              dialogWait);
+  pid_t manager = -1;
+  char managerFolder[] = "/tmp/bench_startmenu_wm.XXXXXX";
+  const bool managerFolderMade = windowManager && mkdtemp(managerFolder);
+  if (managerFolderMade) {
+    const std::string f = managerFolder;
+    manager = Spawn({"openbox", "--sm-disable"},
+                    Environment({"DISPLAY=" + display, "XDG_CONFIG_HOME=" + f,
+                                 "XDG_CACHE_HOME=" + f, "XDG_DATA_HOME=" + f}));
+    for (int i = 0; i < 100 && manager > 0 && !screen->WindowManaged(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!screen->WindowManaged()) std::printf("openbox did not start: no window manager\n");
+  }
+  std::printf("start to menu: %d rounds, Start pressed %.2f s after the dialog shows%s\n", rounds,
+              dialogWait, screen->WindowManaged() ? ", under openbox" : "");
   std::printf("load average before: %s\n", LoadAverage().c_str());
   std::vector<std::vector<double>> menu(games.size()), dialog(games.size());
   for (int r = 0; r < rounds; ++r) {
@@ -239,6 +257,11 @@ int main(int argc, char** argv) {
   if (games.size() == 2 && !menu[0].empty() && !menu[1].empty())
     std::printf("game / baseline: %.2f\n", bench::Median(menu[0]) / bench::Median(menu[1]));
   screen.reset();
+  Stop(manager);
+  if (managerFolderMade) {
+    std::error_code ec;
+    std::filesystem::remove_all(managerFolder, ec);
+  }
   Stop(server);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/forms/benchscreen.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
@@ -59,6 +60,22 @@ bool BenchScreen::Key(const char* name, bool down) {
   key_(display_, code, down, 0);
   XFlush(X(display_));
   return true;
+}
+
+bool BenchScreen::WindowManaged() {
+  if (!display_) return false;
+  Display* d = X(display_);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* value = nullptr;
+  const bool there = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &items, &left, &value) == Success &&
+                     items == 1;
+  if (value) XFree(value);
+  return there;
 }
 
 bool BenchScreen::FindShownWindow(const std::string& title, int* x, int* y) {

@@ -19,6 +19,8 @@ class BenchScreen {
   // The share (0 to 1) of the screen rectangle's pixels within 15 % of colour 0xRRGGBB on
   // every channel.
   double Share(int left, int top, int width, int height, uint32_t colour);
+  // Whether a window manager has taken the screen over (it says so on the root window).
+  bool WindowManaged();
   // Moves the pointer to (x, y) on the screen; false when input cannot be sent.
   bool MovePointer(int x, int y);
   // Presses (down) or lets go of the first mouse button, or the key of that X key name ("a").
