@@ -41,6 +41,30 @@ using bench::Ms;
 
 std::string g_log = "/dev/null";  // where the games' standard error goes
 
+// The programs running now (server, window manager, game), ended with the benchmark when it
+// is interrupted: a game left behind would spin in its menu loop.
+constexpr int kMaxChildren = 8;
+volatile sig_atomic_t g_children[kMaxChildren] = {};
+
+void Forget(pid_t pid) {
+  for (volatile sig_atomic_t& c : g_children)
+    if (c == pid) c = 0;
+}
+
+void Remember(pid_t pid) {
+  for (volatile sig_atomic_t& c : g_children)
+    if (c == 0) {
+      c = pid;
+      return;
+    }
+}
+
+void EndChildren(int signal) {
+  for (volatile sig_atomic_t& c : g_children)
+    if (c > 0) kill(static_cast<pid_t>(c), SIGKILL);
+  _exit(128 + signal);
+}
+
 std::string LoadAverage() {
   std::ifstream f("/proc/loadavg");
   std::string one, five, fifteen;
@@ -82,6 +106,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
+  if (pid > 0) Remember(pid);
   return pid;
 }
 
@@ -89,6 +114,7 @@ void Stop(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
+  Forget(pid);
 }
 
 struct tround {
@@ -101,7 +127,7 @@ std::optional<tround> OneStart(BenchScreen& screen, const std::string& display,
   char folder[] = "/tmp/bench_startmenu.XXXXXX";
   if (!mkdtemp(folder)) return std::nullopt;
   const Clock::time_point launched = Clock::now();
-  const pid_t pid =
+  pid_t pid =
       Spawn({game}, Environment({"DISPLAY=" + display, "XDG_DATA_HOME=" + std::string(folder),
                                  "SDL_AUDIODRIVER=dummy"}));
   std::optional<tround> result;
@@ -142,7 +168,11 @@ std::optional<tround> OneStart(BenchScreen& screen, const std::string& display,
         result = r;
         break;
       }
-      if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+      if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        Forget(pid);
+        pid = -1;  // ended on its own: nothing to stop
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     screen.Key("a", false);
@@ -199,6 +229,8 @@ int main(int argc, char** argv) {
         "[--window-manager] [--log FILE]\n");
     return 0;
   }
+  signal(SIGINT, EndChildren);
+  signal(SIGTERM, EndChildren);
   std::string display;
   const pid_t server = StartServer(&display);
   std::optional<BenchScreen> screen;
