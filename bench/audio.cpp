@@ -1,5 +1,6 @@
-// Music and effects: registering the songs, the start of a song, the mixer's cost and the
-// device's latency. Prints figures; never fails.
+// Music and effects: registering the songs, the start of a song, the mixer's cost, the mix
+// bus's limiter and the device's latency. Prints figures; never fails. Reads snd/shot2.wav and
+// snd/Level13.ogg from the game folder (argv[1], else the built one) for the limiter's burst.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -13,10 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "engine/quillonsfx.h"
 #include "platform/audio/audiere.h"
 #include "platform/audio/oggencode.h"
-#include "bench/benchtools.h"
 
 namespace {
 
@@ -83,13 +84,23 @@ std::vector<uint8_t> MakeEffectWav() {
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 bool Sounding(const std::vector<float>& v) {
   return std::any_of(v.begin(), v.end(), [](float x) { return x != 0.0f; });
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::filesystem::path game =
+      argc > 1 ? std::filesystem::path(argv[1])
+               : std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "game";
+  const std::vector<uint8_t> gameShot = ReadFile(game / "snd" / "shot2.wav"),
+                             gameSong = ReadFile(game / "snd" / "Level13.ogg");
   char tmpl[] = "/tmp/tarnwick-bench-audio-XXXXXX";
   const std::filesystem::path root = mkdtemp(tmpl);
   std::filesystem::create_directory(root / "snd");
@@ -115,6 +126,11 @@ int main() {
   size_t fileBytes = 0;
   for (size_t s : sizes) fileBytes += s;
   WriteFile(root / "snd" / "burst.wav", MakeEffectWav());
+  const bool gameSounds = !gameShot.empty() && !gameSong.empty();
+  if (gameSounds) {
+    WriteFile(root / "snd" / "shot2.wav", gameShot);
+    WriteFile(root / "snd" / "Level13.ogg", gameSong);
+  }
   std::printf("made %zu songs of %d s (44.1 kHz stereo, quality 0.4): %.1f MB in %.1f s\n",
               names.size(), kSongSeconds, fileBytes / 1e6, Ms(Clock::now() - t0) / 1000);
 
@@ -156,7 +172,7 @@ int main() {
   std::sort(starts.begin(), starts.end());
   std::printf(
       "(2) PlayMusic to the first mixed sample: median %.3f ms, worst %.3f ms over %zu "
-      "starts (goal <= 20 ms; add the device latency of (4) for the ear)\n",
+      "starts (goal <= 20 ms; add the device latency of (5) for the ear)\n",
       starts[starts.size() / 2], starts.back(), starts.size());
 
   // (3) The mixer: one song decoding and 32 overlapping effects, against its parts.
@@ -187,22 +203,102 @@ int main() {
       "(3) mixer, one song + 32 effects: %.0fx real time = %.3f %% of a core (goal >= "
       "200x)\n    parts: song alone %.0fx, 32 effects alone %.0fx, empty mixer %.0fx\n",
       both, 100.0 / both, songOnly, effectsOnly, idle);
+
+  // (4) The mix bus's limiter against the clamp it replaced, side by side: the scene of (3), and
+  // sustained fire at its loudest (32 submachine-gun shots, one every 256 frames, at full effect
+  // volume over a song at full music volume, a burst every second), in turn, round by round.
+  {
+    const int shot = gameSounds ? audio->LoadEffect("snd\\shot2.wav") : effect;
+    const char* song = gameSounds ? "snd\\Level13.ogg" : "snd\\Level5.ogg";
+    struct Burst {
+      double speed = 0;      // times real time
+      size_t fullScale = 0;  // samples at full scale
+      int lastOver = -1;     // the last frame over the threshold (the burst's end)
+      int lastBelow = -1;    // the last frame the limiter turned down
+      float lowest = 1.0f;
+    };
+    // Bursts mixed in buffers of 64 frames (the gain is read per buffer); with check, the first
+    // burst's figures too; endless, a shot every 256 frames without a pause, so that the limiter
+    // works on every frame.
+    auto fire = [&](bool limiter, int bursts, bool check, bool endless = false) {
+      SetMixLimiter(limiter);
+      audio->StopMusic();
+      audio->PlayMusic(song, false, 1.0f, 1.0f);
+      Burst b;
+      std::vector<float> out(64 * 2);
+      const int second = 44100 / 64 * 64;
+      auto m0 = Clock::now();
+      for (int at = 0; at < bursts * second; at += 64) {
+        const int in = at % second;
+        if ((endless || in < 32 * 256) && in % 256 == 0) audio->PlayEffect(shot, 1.0f);
+        audio->Device->mix(out.data(), 64);
+        if (!check || at >= second) continue;
+        for (int i = 0; i < 128; ++i) {
+          b.fullScale += std::fabs(out[size_t(i)]) >= 1.0f;
+          if (std::fabs(out[size_t(i)]) > audiere::kLimiterThreshold) b.lastOver = at + i / 2;
+        }
+        const float g = audio->Device->limiterGain();
+        b.lowest = std::min(b.lowest, g);
+        if (g < 1.0f) b.lastBelow = at + 64;
+      }
+      b.speed = bursts * second / 44100.0 / (Ms(Clock::now() - m0) / 1000);
+      SetMixLimiter(true);
+      return b;
+    };
+    const Burst clamped = fire(false, 1, true), limited = fire(true, 1, true);
+    std::printf(
+        "(4) limiter, 32 submachine-gun shots (%s) over %s, both at full volume:\n"
+        "    samples at full scale: %zu clamped, %zu limited (goal 0); lowest gain %.3f (%.1f "
+        "dB); gain back to 1.0 %.1f ms after the last frame over -1 dBFS (goal <= 50 ms)\n",
+        gameSounds ? "the game's shot2.wav" : "no game folder: a noise burst",
+        gameSounds ? "Level13.ogg" : "a made song", clamped.fullScale, limited.fullScale,
+        limited.lowest, 20 * std::log10(limited.lowest),
+        (limited.lastBelow - clamped.lastOver - audiere::kLimiterDelayFrames) / 44.1);
+    std::vector<double> sceneOn, sceneOff, fireOn, fireOff, endlessOn, endlessOff;
+    for (int round = 0; round < 7; ++round) {
+      SetMixLimiter(false);
+      sceneOff.push_back(run(true, 32, 20));
+      SetMixLimiter(true);
+      sceneOn.push_back(run(true, 32, 20));
+      fireOff.push_back(fire(false, 20, false).speed);
+      fireOn.push_back(fire(true, 20, false).speed);
+      endlessOff.push_back(fire(false, 10, false, true).speed);
+      endlessOn.push_back(fire(true, 10, false, true).speed);
+    }
+    const double sOn = bench::Median(sceneOn), sOff = bench::Median(sceneOff),
+                 fOn = bench::Median(fireOn), fOff = bench::Median(fireOff),
+                 eOn = bench::Median(endlessOn), eOff = bench::Median(endlessOff);
+    // The limiter's share of the mixer's time, and what it adds to the clamp's.
+    auto cost = [](double on, double off) {
+      char b[64];
+      std::snprintf(b, sizeof b, "%.1f %% (%+.1f %%)", 100 * (1 - on / off), 100 * (off / on - 1));
+      return std::string(b);
+    };
+    std::printf(
+        "    the limiter's share of the mixer's time (and what it adds to the clamp's), medians of "
+        "7 rounds in turn (goal <= 10 %%):\n    scene of (3) %.0fx / %.0fx real time: %s; a burst "
+        "a "
+        "second %.0fx / %.0fx: %s; fire without a pause (limiting all along) %.0fx / %.0fx: %s\n",
+        sOn, sOff, cost(sOn, sOff).c_str(), fOn, fOff, cost(fOn, fOff).c_str(), eOn, eOff,
+        cost(eOn, eOff).c_str());
+  }
   audio->StopMusic();
   audio->ReleaseAll();
   audio.reset();
 
-  // (4) The output device as the game opens it.
+  // (5) The output device as the game opens it.
   SetPulledAudioDevice(false);
   audiere::RefPtr<audiere::AudioDevice> device = AdrOpenDevice("directsound", "");
   if (device) {
     double bufferMs = 1000.0 * device->bufferFrames() / device->rate();
     std::printf(
-        "(4) device: driver \"%s\", %d frames per buffer at %d Hz = %.1f ms per buffer; "
-        "output latency about %.1f ms with the driver's second buffer (goal <= 25 ms)\n",
+        "(5) device: driver \"%s\", %d frames per buffer at %d Hz = %.1f ms per buffer; "
+        "output latency about %.1f ms with the driver's second buffer and the limiter's "
+        "look-ahead (goal <= 25 ms)\n",
         device->driverName().c_str(), device->bufferFrames(), device->rate(), bufferMs,
-        2 * bufferMs);
+        2 * bufferMs + 1000.0 * audiere::kLimiterDelayFrames / device->rate());
   } else {
-    std::printf("(4) no audio device could be opened\n");
+    std::printf("(5) no audio device could be opened\n");
   }
   device = nullptr;
   std::filesystem::current_path("/");

@@ -1,5 +1,7 @@
 // Time to generate the 80 built-in levels (parse, check, write) and to read them back and
-// check them as the content tests do. Prints figures; never fails.
+// check them as the content tests do; and the time and peak memory of a search that runs up
+// to the checker's cap. Prints figures; never fails.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,8 +12,56 @@
 #include "levelcheck.h"
 #include "levelwriter.h"
 
+namespace {
+
+long PeakKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// An open hall of 28 plates, each sinking a door of its own in the wall before the goal's
+// row: every set of plates pressed is a place of its own, so the search runs into its cap.
+content::LevelData EndlessLevel() {
+  content::LevelData l;
+  l.Title = "Endless";
+  l.Id = l.Ag = "10000000000000000000001";
+  l.Creator = "bench";
+  l.Music = "Level2.ogg";
+  l.SX = 3;
+  l.SY = 49 - 45;
+  for (int x = 3; x <= 46; ++x) {
+    for (int z = 15; z <= 45; ++z) l.Cells[x][z].E = content::ElFloor;
+    l.Cells[x][13].E = content::ElFloor;
+  }
+  l.Cells[46][13].E = content::ElGoal;
+  int channel = 0;
+  for (int x = 3; x <= 46 && channel < 28; x += 3)
+    for (int z = 20; z <= 44 && channel < 28; z += 6) {
+      l.Cells[x][z].E = content::ElPlate;
+      l.Cells[x][z].C = ++channel;
+    }
+  for (int c = 1; c <= channel; ++c) {
+    l.Cells[3 + c][14].E = content::ElDoor;
+    l.Cells[3 + c][14].C = c;
+  }
+  return l;
+}
+
+}  // namespace
+
 int main() {
   using clock = std::chrono::steady_clock;
+  {
+    const long before = PeakKb();
+    const content::LevelData l = EndlessLevel();
+    auto t0 = clock::now();
+    const content::CheckReport r = content::CheckLevel(l, false);
+    auto t1 = clock::now();
+    std::printf("a search up to the cap: %d nodes, %.2f s, peak memory +%.0f MB (%s)\n",
+                r.StatesVisited, std::chrono::duration<double>(t1 - t0).count(),
+                (PeakKb() - before) / 1024.0, r.Faults.empty() ? "solved" : r.Faults[0].c_str());
+  }
   const auto dir = std::filesystem::temp_directory_path() /
                    ("tarnwick-bench-levels-" + std::to_string(::getpid()));
   const int runs = 3;

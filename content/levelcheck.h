@@ -80,10 +80,30 @@ struct LevelData {
 bool ReadLevelFile(const std::string& path, LevelData& level, std::string& reason,
                    std::string* headerTitle = nullptr, std::string* headerId = nullptr);
 
+// One step of the route the checker found from the start to the goal. Directions are 0 +X,
+// 1 -X, 2 +Z (up the map), 3 -Z.
+struct RouteStep {
+  enum Kind : uint8_t {
+    Walk,      // to the neighbour in Dir
+    Jump,      // over Over cells in Dir, landing on (X, Z)
+    Teleport,  // stand on the teleport until it sends the player to its partner (X, Z)
+    Cross,     // over a timed rock lane in Dir, between two stones, to (X, Z)
+    Wait,      // stand still for Frames (a door sinking, stones of a plate rolling past)
+  };
+  Kind What = Walk;
+  int Dir = 0, Over = 0;
+  int X = 0, Z = 0;  // the cell where the step ends
+  int Frames = 0;    // the frames the rules charged for it: at most, or for a wait at least
+};
+
 // What the checker found.
 struct CheckReport {
   std::vector<std::string> Faults;  // empty when the level is sound and solvable
   int StatesVisited = 0;
+  // The route with the least damage (then the fewest frames) to the goal, the energy it may
+  // cost at most and the frames it may take at most.
+  std::vector<RouteStep> Route;
+  int RouteDamage = 0, RouteFrames = 0;
   int TreasuresReachable = 0, Treasures = 0;
   // The level's cells from the top row down, '+' where the player can stand, else '#' for
   // walls, '_' for holes, '.' for other cells: a maintainer's view of what the search found.

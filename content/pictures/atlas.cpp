@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <stdexcept>
 
@@ -319,9 +320,13 @@ void BuildTextureAtlas(bool big, const std::string& setDir) {
 }
 
 static void GenerateTextures(const std::string& gameDir) {
-  BuildTextureAtlas(false, gameDir + "/gfx1024");
+  // The two sets share nothing but the built models, which they only read.
+  auto small = std::async(std::launch::async, BuildTextureAtlas, false, gameDir + "/gfx1024");
   BuildTextureAtlas(true, gameDir + "/gfx2048");
-  // The atlases are the last pictures written; the sheet shows them with the rest.
+  small.get();
+  // The sheet shows the atlases with the rest of the pictures, so it waits for those of gfx
+  // when that generator runs beside this one.
+  AwaitGenerator("gfx");
   WriteContactSheet(gameDir);
 }
 TARNWICK_GENERATOR("textures", GenerateTextures);

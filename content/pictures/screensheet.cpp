@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <vector>
 
 #include "canvas.h"
 #include "engine/object3d.h"
@@ -253,6 +255,7 @@ void WriteScreenContactSheets(const std::string& gameDir,
     return pictures[file];
   };
 
+  std::vector<std::future<void>> writes;
   {
     // The text routines draw through the sprite object; ours goes in for these frames only.
     displaymode mode(1024, 768);
@@ -262,7 +265,13 @@ void WriteScreenContactSheets(const std::string& gameDir,
     for (const screenframe& f : ScreenFrames()) {
       canvas cv(1024, 768);
       DrawFrame(cv.Cr, sprite, picture(f.Picture), font, f);
-      WritePng(cv.Surface, (out / "screens" / (FileName(f.Name) + ".png")).string());
+      // The frames are drawn one by one (the text routines use the game's layout globals);
+      // compressing them is most of the work and shares nothing, so it goes on meanwhile.
+      writes.push_back(std::async(
+          std::launch::async, [img = ToRgba(cv.Surface),
+                               path = (out / "screens" / (FileName(f.Name) + ".png")).string()] {
+            WritePng(img, path);
+          }));
     }
     SpriteObject = before;
   }
@@ -307,6 +316,7 @@ void WriteScreenContactSheets(const std::string& gameDir,
     cairo_show_text(cr, files[i]);
   }
   WritePng(sheet.Surface, (out / "screens.png").string());
+  for (auto& w : writes) w.get();
 }
 
 }  // namespace content

@@ -1,9 +1,10 @@
 // Writes snd/: the songs are rendered and encoded in parallel, every file is decoded
 // again and checked, and any failed check stops the generator.
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -20,6 +21,12 @@ namespace content::sound {
 namespace {
 
 double Db(double linear) { return linear > 0 ? 20 * std::log10(linear) : -200; }
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -75,36 +82,41 @@ void GenerateSounds(const std::string& gameDir) {
   std::vector<std::string> failures;
   std::vector<std::string> lines;
 
-  const auto& songs = SongFiles();
-  std::atomic<size_t> next{0};
-  auto worker = [&]() {
-    for (size_t i; (i = next++) < songs.size();) {
-      const std::string& file = songs[i];
-      try {
-        std::vector<float> pcm = RenderSong(file);
-        std::vector<uint8_t> ogg = OggBytes(pcm, static_cast<uint32_t>(NameHash(file)));
-        Decoded d = DecodeOgg(ogg);
-        std::string why = CheckSong(file, d);
-        WriteFile(dir + "/" + file, ogg);
-        Seam seam = SeamOf(d);
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "  %-12s %6.1f s %5zu KB peak %5.1f dBFS rms %5.1f dB seam %.4f/%.4f",
-                      file.c_str(), d.Seconds(), ogg.size() / 1024, Db(PeakOf(d)), RmsDbOf(d),
-                      seam.jump, seam.normalStep);
-        std::lock_guard<std::mutex> g(lock);
-        lines.push_back(line);
-        if (!why.empty()) failures.push_back(why);
-      } catch (const std::exception& e) {
-        std::lock_guard<std::mutex> g(lock);
-        failures.push_back(file + ": " + e.what());
+  // Every song is a task of its own, so the longest one starts at once and none waits for a
+  // free worker; the effects are quick, and the calling thread makes them meanwhile.
+  double longest = 0;
+  std::string longestSong;
+  auto song = [&](const std::string& file) {
+    const double cpu0 = ThreadCpuSeconds();
+    try {
+      std::vector<float> pcm = RenderSong(file);
+      std::vector<uint8_t> ogg = OggBytes(pcm, static_cast<uint32_t>(NameHash(file)));
+      Decoded d = DecodeOgg(ogg);
+      std::string why = CheckSong(file, d);
+      WriteFile(dir + "/" + file, ogg);
+      Seam seam = SeamOf(d);
+      const double cpu = ThreadCpuSeconds() - cpu0;
+      char line[256];
+      std::snprintf(line, sizeof line,
+                    "  %-12s %6.1f s %5zu KB peak %5.1f dBFS rms %5.1f dB seam %.4f/%.4f, made "
+                    "in %.1f s of CPU",
+                    file.c_str(), d.Seconds(), ogg.size() / 1024, Db(PeakOf(d)), RmsDbOf(d),
+                    seam.jump, seam.normalStep, cpu);
+      std::lock_guard<std::mutex> g(lock);
+      lines.push_back(line);
+      if (cpu > longest) {
+        longest = cpu;
+        longestSong = file;
       }
+      if (!why.empty()) failures.push_back(why);
+    } catch (const std::exception& e) {
+      std::lock_guard<std::mutex> g(lock);
+      failures.push_back(file + ": " + e.what());
     }
   };
-  unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  const auto& songs = SongFiles();
   std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
-  // The effects are quick; the calling thread makes them while the songs render.
+  for (const std::string& file : songs) pool.emplace_back(song, file);
   for (const auto& file : EffectFiles()) {
     try {
       std::vector<uint8_t> wav = WavBytes(RenderEffect(file));
@@ -122,8 +134,10 @@ void GenerateSounds(const std::string& gameDir) {
   std::sort(lines.begin(), lines.end());
   for (const auto& l : lines) std::printf("%s\n", l.c_str());
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  std::printf("  %zu songs and %zu effects in %.1f s\n", songs.size(), EffectFiles().size(), took);
+  std::printf("  %zu songs and %zu effects in %.1f s; the longest song, %s, took %.1f s of CPU\n",
+              songs.size(), EffectFiles().size(), took, longestSong.c_str(), longest);
   if (!failures.empty()) {
+    std::sort(failures.begin(), failures.end());
     std::string all;
     for (const auto& f : failures) all += "\n  " + f;
     throw std::runtime_error("sound checks failed:" + all);

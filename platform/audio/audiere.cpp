@@ -32,6 +32,7 @@ constexpr int kReadFrames = 1024;
 constexpr size_t kMaxVoices = 256;
 
 bool g_pulled = false;
+bool g_limiter = true;
 
 // out += volume x src; the buffers never overlap.
 void AddScaled(float* __restrict out, const float* __restrict src, float volume, size_t n) {
@@ -324,6 +325,215 @@ SampleSource* Access::OpenSource(const uint8_t* data, size_t size, std::vector<u
   return s;
 }
 
+// ---- the mix bus's limiter
+
+// A look-ahead peak limiter over both channels at once. Each frame over the threshold needs the
+// gain that brings its peak just under it. The gain the delayed frame gets is the mean of kBox
+// stages, each the lowest need seen over the look-ahead and a hold after it, rising again after
+// the hold by at most kRelease a frame. Every stage the mean takes covers the delayed frame, so
+// the gain never exceeds what that frame needs and the output stays under the threshold. The
+// mean eases the gain down over the look-ahead (no click), the hold keeps it steady through the
+// cycles of a low tone (no ripple), and the release, 1 dB a millisecond, brings it back to
+// exactly 1.0 some tens of milliseconds after the last peak.
+struct AudioDevice::Limiter {
+  static constexpr int kDelay = kLimiterDelayFrames;
+  static constexpr int kBox = kDelay;  // at most kDelay + 1 stages cover the delayed frame
+  static constexpr int kWindow = 512;  // look-ahead and a 10.1 ms hold, in frames
+  static constexpr int kChunk = 256;   // frames worked on in one pass
+  static constexpr float kRelease = 1.00261415f;  // 10^(1 dB / 20 / 44.1 frames)
+  // What a peak is brought down to: a hair under the threshold, so that rounding in the gain
+  // and the product never lifts a sample over it.
+  static constexpr float kCeiling = kLimiterThreshold * 0.9999f;
+  static_assert((kDelay & (kDelay - 1)) == 0 && (kWindow & (kWindow - 1)) == 0);
+  static_assert(kBox <= kDelay + 1 && kWindow > kDelay && kWindow % kChunk == 0);
+
+  Limiter() {
+    std::fill_n(box, kBox, 1.0f);
+    clearWindow();
+  }
+  void process(float* x, int frames);
+  void clearLowest() { lowest = 1.0f; }
+
+ private:
+  void limit(float* x, int n);
+  void makeSuffix();
+  // Every need in the window is 1 and so is every stage: nothing to do but delay.
+  bool resting() const { return sinceOver >= kWindow && sinceBelow >= kBox; }
+  void clearWindow() {
+    std::fill_n(segment, kWindow, 1.0f);
+    std::fill_n(suffix, kWindow + 1, 1.0f);
+    prefix = 1.0f;
+  }
+
+ public:
+  float lowest = 1.0f;
+
+ private:
+  // The last kDelay input frames, oldest first.
+  float delay[2 * kDelay] = {};
+  // The lowest need over the window, with no branch on the sound: the window is cut at multiples
+  // of kWindow frames into the part in the segment under way (its lowest need so far, prefix)
+  // and the rest of the segment before (the lowest from each of its frames to its end, suffix,
+  // made when that segment ended).
+  float segment[kWindow];
+  float suffix[kWindow + 1];  // the last one stays 1: a window that is one whole segment
+  float prefix = 1.0f;
+  unsigned at = 0;  // the next frame's place in its segment
+  float released = 1.0f;
+  // The last kBox stages, oldest at boxPos, and their sum.
+  float box[kBox];
+  unsigned boxPos = 0;
+  double boxSum = kBox;
+  // Frames since a need or a stage was below 1 (counted up to a bound).
+  int sinceOver = kWindow, sinceBelow = kBox;
+  bool windowStale = false;  // frames went by the fast way and the window was not kept
+};
+
+namespace {
+// True when a sample's magnitude is over the limiter's threshold; eight lanes at a time, so that
+// the compiler keeps no chain of comparisons.
+bool OverThreshold(const float* x, size_t n) {
+  float lane[8] = {};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (size_t k = 0; k < 8; ++k) lane[k] = std::max(lane[k], std::fabs(x[i + k]));
+  for (; i < n; ++i) lane[0] = std::max(lane[0], std::fabs(x[i]));
+  float peak = 0.0f;
+  for (float v : lane) peak = std::max(peak, v);
+  return peak > kLimiterThreshold;
+}
+
+// out = the kDelay frames held followed by the first n - kDelay of in, and held = the last
+// kDelay frames of in (n >= kDelay, stereo); in and out may be the same.
+void Delay(float* held, const float* in, float* out, int n) {
+  constexpr int d = kLimiterDelayFrames;
+  float keep[2 * d];
+  std::copy_n(in + 2 * (n - d), 2 * d, keep);
+  std::copy_backward(in, in + 2 * (n - d), out + 2 * n);
+  std::copy_n(held, 2 * d, out);
+  std::copy_n(keep, 2 * d, held);
+}
+}  // namespace
+
+// The lowest need from each frame of the segment just ended to its end: within each run of 64
+// frames first (eight runs side by side), then with the lowest of the runs after it.
+void AudioDevice::Limiter::makeSuffix() {
+  constexpr int kRun = 64, kRuns = kWindow / kRun;
+  float* const s = suffix;
+  for (int r = 0; r < kRuns; ++r) s[r * kRun + kRun - 1] = segment[r * kRun + kRun - 1];
+  for (int k = kRun - 2; k >= 0; --k)
+    for (int r = 0; r < kRuns; ++r)
+      s[r * kRun + k] = std::min(segment[r * kRun + k], s[r * kRun + k + 1]);
+  float later = 1.0f;
+  for (int r = kRuns - 1; r >= 0; --r) {
+    const float first = s[r * kRun];
+    for (int k = 0; k < kRun; ++k) s[r * kRun + k] = std::min(s[r * kRun + k], later);
+    later = std::min(later, first);
+  }
+}
+
+void AudioDevice::Limiter::process(float* x, int frames) {
+  if (resting() && !OverThreshold(x, size_t(frames) * 2)) {
+    // Nothing to bring down: the frames only pass through the delay.
+    if (frames >= kDelay) {
+      Delay(delay, x, x, frames);
+    } else {
+      float both[4 * kDelay];
+      std::copy_n(delay, 2 * kDelay, both);
+      std::copy_n(x, 2 * frames, both + 2 * kDelay);
+      std::copy_n(both, 2 * frames, x);
+      std::copy_n(both + 2 * frames, 2 * kDelay, delay);
+    }
+    at = (at + unsigned(frames)) & (kWindow - 1);
+    windowStale = true;
+    return;
+  }
+  if (windowStale) {
+    clearWindow();  // every need in the window was 1
+    windowStale = false;
+  }
+  // In pieces that end where the segments do, so that a segment starts only at a piece's start.
+  for (int done = 0; done < frames;) {
+    const int n = std::min({frames - done, kChunk, int(kWindow - at)});
+    limit(x + 2 * done, n);
+    done += n;
+  }
+}
+
+// One piece, in passes: the needs, the stages and gains (the only work that goes frame after
+// frame), then the delayed frames times their gains. No branch depends on the sound, and the
+// passes but the second are simple enough for the compiler to do several frames at once.
+void AudioDevice::Limiter::limit(float* x, int n) {
+  // The frames held and the new ones after them, with silence up to a whole number of eights,
+  // so that the passes over them run in eights.
+  const int m = (n + 7) & ~7;
+  float in[2 * (kDelay + kChunk)], peak[kChunk], need[kChunk], gain[2 * kChunk];
+  std::copy_n(delay, 2 * kDelay, in);
+  float* const fresh = in + 2 * kDelay;
+  std::copy_n(x, 2 * n, fresh);
+  std::fill(fresh + 2 * n, fresh + 2 * m, 0.0f);
+  std::copy_n(fresh + 2 * n - 2 * kDelay, 2 * kDelay, delay);
+  for (int i = 0; i < m; ++i)
+    peak[i] = std::max(std::fabs(fresh[2 * i]), std::fabs(fresh[2 * i + 1]));
+  for (int i = 0; i < m; ++i) need[i] = kCeiling / peak[i];  // silence gives infinity
+  for (int i = 0; i < m; ++i) need[i] = peak[i] > kLimiterThreshold ? need[i] : 1.0f;
+  if (at == 0) {
+    makeSuffix();
+    prefix = 1.0f;
+  }
+  std::copy_n(need, n, segment + at);
+  const float* later = suffix + at + 1;
+  float pre = prefix, rel = released;
+  double sum = boxSum;
+  unsigned bp = boxPos;
+  auto stage = [&](int i, float r) {
+    const float old = box[bp];
+    box[bp] = r;
+    bp = (bp + 1) & (kBox - 1);
+    sum += double(r) - double(old);
+    gain[2 * i] = gain[2 * i + 1] = float(sum / kBox);
+  };
+  // Two frames a step: the second stage comes from the stage before the pair too, so the chain
+  // from step to step is one product and one minimum. The needs are at most 1, and so is every
+  // stage.
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const float pre0 = std::min(pre, need[i]);
+    pre = std::min(pre0, need[i + 1]);
+    const float held0 = std::min(pre0, later[i]), held1 = std::min(pre, later[i + 1]);
+    const float first = std::min(held0, rel * kRelease);
+    rel = std::min(std::min(held1, held0 * kRelease), rel * (kRelease * kRelease));
+    stage(i, first);
+    stage(i + 1, rel);
+  }
+  for (; i < n; ++i) {
+    pre = std::min(pre, need[i]);
+    rel = std::min(std::min(pre, later[i]), rel * kRelease);
+    stage(i, rel);
+  }
+  at = (at + unsigned(n)) & (kWindow - 1);
+  prefix = pre;
+  released = rel;
+  boxPos = bp;
+  int last = n - 1;
+  while (last >= 0 && need[last] == 1.0f) --last;
+  sinceOver = last >= 0 ? n - 1 - last : std::min(sinceOver + n, kWindow);
+  sinceBelow = 0;  // the box holds the last kBox stages
+  while (sinceBelow < kBox && box[(bp - 1 - unsigned(sinceBelow)) & (kBox - 1)] == 1.0f)
+    ++sinceBelow;
+  // Once every stage is back at 1 the sum is kBox give or take a rounding far under a float's
+  // last bit, so the gain is exactly 1.0; here the sum is set right.
+  boxSum = sinceBelow >= kBox ? double(kBox) : sum;
+
+  std::fill(gain + 2 * n, gain + 2 * m, 1.0f);
+  for (i = 0; i < 2 * m; ++i) in[i] *= gain[i];
+  std::copy_n(in, 2 * n, x);
+  float lane[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  for (i = 0; i < 2 * m; i += 8)
+    for (int k = 0; k < 8; ++k) lane[k] = std::min(lane[k], gain[i + k]);
+  for (float v : lane) lowest = std::min(lowest, v);
+}
+
 // ---- device
 
 namespace {
@@ -376,6 +586,8 @@ AudioDevice* Access::OpenDevice() {
   return d;
 }
 
+AudioDevice::AudioDevice() : limiter_(std::make_unique<Limiter>()) {}
+
 AudioDevice::~AudioDevice() {
   if (sdlDevice_) {
     SDL_CloseAudioDevice(sdlDevice_);
@@ -397,7 +609,17 @@ void AudioDevice::mix(float* out, int frames) {
     v.pos += n;
   }
   std::erase_if(voices_, [](const EffectVoice& v) { return v.pos >= v.owner->pcm_.size(); });
-  for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  limiter_->clearLowest();
+  if (g_limiter) {
+    limiter_->process(out, frames);
+  } else {
+    for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  }
+}
+
+float AudioDevice::limiterGain() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return limiter_->lowest;
 }
 
 void AudioDevice::startVoice(const SoundEffect* owner, float volume) {
@@ -599,6 +821,8 @@ void SoundEffect::setVolume(float volume) { volume_ = ClampVolume(volume); }
 using namespace audiere;
 
 void SetPulledAudioDevice(bool on) { g_pulled = on; }
+
+void SetMixLimiter(bool on) { g_limiter = on; }
 
 AudioDevice* AdrOpenDevice(const char* name, const char* parameters) {
   std::string_view n = name ? name : "";

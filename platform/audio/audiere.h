@@ -1,7 +1,8 @@
 #pragma once
 // The audio library's entry points and objects the game uses, over one SDL2 audio device and our
 // own float mixer. Every output is 44.1 kHz stereo float; voices are summed, scaled by their
-// linear volume (clamped to 0..1) and the sum is clamped to -1..1.
+// linear volume (clamped to 0..1), and the sum goes through the mix bus's limiter, so a song
+// under a burst of shots never reaches full scale and nothing is clipped.
 // Objects are reference counted: they are made with no reference; ref/unref count, and the last
 // unref frees the object. An Adr* call that takes an object holds it while it runs, so a source
 // that nothing keeps is freed when the call fails.
@@ -65,6 +66,13 @@ class RefPtr {
 constexpr int kDeviceRate = 44100;
 constexpr int kDeviceChannels = 2;
 
+// The mix bus's limiter looks this far ahead (1.45 ms): every output comes this many frames after
+// the mix it is made of, so the gain can ease down before a peak arrives.
+constexpr int kLimiterDelayFrames = 64;
+// Its threshold, -1 dBFS: a mix that stays at or below it comes out bit-exact (only delayed);
+// louder peaks are brought down to it, and the gain eases back to 1.0 once they have passed.
+constexpr float kLimiterThreshold = 0.891250938f;
+
 class OutputStream;
 class SoundEffect;
 struct Access;
@@ -73,8 +81,11 @@ struct Access;
 class AudioDevice : public RefCounted {
  public:
   // Writes to out the next frames (interleaved stereo float) of every playing stream and effect
-  // mixed, advancing them. The SDL callback calls it; on a pulled device only the caller does.
+  // mixed and limited, advancing them. The SDL callback calls it; on a pulled device only the
+  // caller does.
   void mix(float* out, int frames);
+  // The lowest gain the limiter applied in the last mix: 1.0 when it passed that mix untouched.
+  float limiterGain();
   // True for a device whose mixer nobody but its owner pulls (no audio thread).
   bool isPulled() const { return pulled_; }
   // The SDL driver in use ("dummy" when no sound card could be opened; empty when pulled).
@@ -87,7 +98,7 @@ class AudioDevice : public RefCounted {
   friend struct Access;
   friend class OutputStream;
   friend class SoundEffect;
-  AudioDevice() = default;
+  AudioDevice();
   ~AudioDevice() override;
 
   struct EffectVoice {
@@ -107,6 +118,8 @@ class AudioDevice : public RefCounted {
   std::vector<OutputStream*> streams_;  // the playing ones
   std::vector<EffectVoice> voices_;
   uint64_t started_ = 0;
+  struct Limiter;
+  std::unique_ptr<Limiter> limiter_;
 };
 
 // Decoded sound of one file: WAV PCM held as float, or an Ogg Vorbis file held compressed and
@@ -238,6 +251,10 @@ audiere::SoundEffect* AdrOpenSoundEffect(audiere::AudioDevice* device,
 // Test and benchmark hooks of the stand-in.
 // While on, AdrOpenDevice gives a pulled device: the caller runs its mixer with mix().
 void SetPulledAudioDevice(bool on);
+// While off (it is on from the start), every device's mixer clamps the sum to -1..1 instead of
+// limiting it, with no delay: the yardstick the limiter is measured against, and the plain sum
+// for tests that count plays by the level of the first frames mixed.
+void SetMixLimiter(bool on);
 // The same readers as AdrOpenSampleSource, over bytes in memory (copied).
 audiere::SampleSource* OpenSampleSourceFromMemory(const void* data, size_t size,
                                                   audiere::FileFormat format);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <set>
 
 #include "platform/win32/errors.h"
@@ -317,11 +318,14 @@ void RemoveStaleTemporaries(const std::string& folder) {
 }
 
 // The folders cleaned by this process: once each, so a save of many files lists each folder
-// once. A forked child starts its own list.
+// once. A forked child starts its own list. Threads that write at once (the data generator's)
+// share it, and a folder is cleaned before any of them writes there.
+std::mutex g_cleaned_lock;
 std::set<std::string> g_cleaned_folders;
 pid_t g_cleaned_by = 0;
 
 void CleanFolderOnce(const std::string& folder) {
+  std::lock_guard<std::mutex> hold(g_cleaned_lock);
   if (g_cleaned_by != getpid()) {
     g_cleaned_folders.clear();
     g_cleaned_by = getpid();
@@ -344,10 +348,24 @@ std::string FinalTarget(std::string host) {
   return {};
 }
 
-// The permission bits a new file gets from the process's file-creation mask.
+// The permission bits a new file gets from the process's file-creation mask. The mask is read
+// from the kernel's status of the process where it tells it: setting it to read it back would
+// leave it open for an instant to a file another thread creates.
 mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
+  mode_t mask = 0;
+  bool read = false;
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned value = 0;
+    while (!read && std::fgets(line, sizeof line, f))
+      read = std::sscanf(line, "Umask: %o", &value) == 1;
+    std::fclose(f);
+    mask = mode_t(value);
+  }
+  if (!read) {
+    mask = umask(0);
+    umask(mask);
+  }
   return 0666 & ~mask;
 }
 

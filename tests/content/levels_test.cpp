@@ -244,6 +244,92 @@ TEST(LevelChecker, MovementRules) {
   for (const Case& c : cases) EXPECT_EQ(Solvable(c.map, c.armed, c.legend), c.solvable) << c.what;
 }
 
+// What the real game charges for: every arrow trap feeding a cell, a warrior's blow of up to
+// 36, a ghost that closes in as time passes; and what it spares while a potion lasts.
+TEST(LevelChecker, RulesChargeForTime) {
+  struct Case {
+    const char* what;
+    const char* legend;
+    const char* map;
+    bool armed, solvable;
+  } cases[] = {
+      // Along a lane: walked into, then a jump and a step (jumps clear arrows in the air).
+      {"a lane of one trap", "r = timedarrow 40\n",
+       "#########\n##S######\nr.......#\n######G##\n#########\n", false, true},
+      {"a lane of two traps", "r = timedarrow 40\n",
+       "#########\n##S######\nr.......r\n######G##\n#########\n", false, false},
+      {"two warriors shot on the way", "", "#########\n#S.w.w.G#\n#########\n", true, true},
+      {"three warriors strike before they fall", "", "###########\n#S.w.w.w.G#\n###########\n",
+       true, false},
+      {"five zombies", "", "###############\n#S.z.z.z.z.z.G#\n###############\n", true, true},
+      {"six zombies", "", "#################\n#S.z.z.z.z.z.z.G#\n#################\n", true, false},
+      {"unseen past the warriors", "", "#############\n#S.n.w.w.w.G#\n#############\n", true, true},
+      {"a ghost passed soon after it wakes", "",
+       "########\n#S....G#\n#______#\n#______#\n#____g_#\n########\n", false, true},
+      {"the same ghost passed late", "",
+       "#####################\n#S.................G#\n#___________________#\n"
+       "#___________________#\n#________________g__#\n#####################\n",
+       false, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Solvable(c.map, c.armed, c.legend), c.solvable) << c.what;
+}
+
+// The route the checker keeps: the moves from the start to the goal, each ending where the
+// next begins, with the waits the real game needs.
+TEST(LevelChecker, TheRouteLeadsToTheGoal) {
+  LevelData l;
+  auto check = [&l](const std::string& legend, const std::string& map) {
+    l = ParseLevelDescription("title: T\nintent: test\n" + legend + "map:\n" + map, 1);
+    return CheckLevel(l, false);
+  };
+  {
+    const CheckReport r = check("", "#######\n#S__.G#\n#######\n");
+    ASSERT_TRUE(r.Faults.empty());
+    ASSERT_EQ(r.Route.size(), 2u);
+    EXPECT_EQ(r.Route[0].What, RouteStep::Jump);
+    EXPECT_EQ(r.Route[0].Over, 2);
+    EXPECT_EQ(r.Route[0].X, int(l.SX) + 3);
+    EXPECT_EQ(r.Route[1].What, RouteStep::Walk);
+    EXPECT_EQ(l.Cells[r.Route[1].X][r.Route[1].Z].E, ElGoal);
+    EXPECT_EQ(r.RouteDamage, 0);
+    EXPECT_GE(r.RouteFrames, 21 + 6);
+  }
+  {
+    // Walking is quicker and surer than jumping where both lead on.
+    const CheckReport r = check("", "#######\n#S...G#\n#######\n");
+    ASSERT_EQ(r.Route.size(), 4u);
+    for (const RouteStep& st : r.Route) EXPECT_EQ(st.What, RouteStep::Walk);
+  }
+  {
+    // A door sinks for 20 frames after its plate: the player waits beside it.
+    const CheckReport r = check("a = plate 1\nD = door 1\n", "#######\n#Sa.DG#\n#######\n");
+    ASSERT_TRUE(r.Faults.empty());
+    auto door = std::find_if(r.Route.begin(), r.Route.end(),
+                             [&](const RouteStep& st) { return l.Cells[st.X][st.Z].E == ElDoor; });
+    ASSERT_NE(door, r.Route.end());
+    ASSERT_NE(door, r.Route.begin());
+    EXPECT_EQ((door - 1)->What, RouteStep::Wait);
+    EXPECT_GE((door - 1)->Frames, 21 - 6);
+  }
+  {
+    // A plate's stones roll down their whole lane: the player lets them pass before he steps
+    // into it or jumps over it, however far the lane lies from the plate.
+    const CheckReport r =
+        check("a = plate 1\nQ = rocktrap 1\n", "#######\n#S#Q###\n#.#.###\n#a..G##\n#######\n");
+    ASSERT_TRUE(r.Faults.empty());
+    EXPECT_TRUE(std::any_of(r.Route.begin(), r.Route.end(),
+                            [](const RouteStep& st) { return st.What == RouteStep::Wait; }));
+  }
+  {
+    // A teleport sends only a player who stands on it.
+    const CheckReport r = check("t = teleport 1\n", "########\n#St#.tG#\n########\n");
+    ASSERT_TRUE(r.Faults.empty());
+    ASSERT_EQ(r.Route.size(), 3u);
+    EXPECT_EQ(r.Route[1].What, RouteStep::Teleport);
+    EXPECT_GE(r.Route[1].Frames, 10);
+  }
+}
+
 TEST(LevelChecker, SoundnessFaults) {
   struct Case {
     const char* what;

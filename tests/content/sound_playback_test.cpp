@@ -73,4 +73,51 @@ TEST_F(GeneratedPlayback, EveryEffectLoadsAndSounds) {
   audio.ReleaseAll();
 }
 
+// Sustained fire as loud as it gets: 32 submachine-gun shots overlapping, one every 5.8 ms, at
+// full effect volume, over each song at full music volume. Mixed as it is (clamped), the burst
+// reaches full scale; through the limiter no sample does, and the gain is back at 1.0 within
+// 50 ms after the last frame of the mix over the limiter's threshold.
+TEST_F(GeneratedPlayback, SustainedFireOverEverySongNeverReachesFullScale) {
+  constexpr int kBlock = 32, kEvery = 256, kLead = 44032, kAfter = 22016;  // whole blocks
+  struct Heard {
+    int fullScale = 0;
+    int lastOver = -1;   // the mix's last frame over the threshold (limiter off)
+    int lastBelow = -1;  // the end of the last block the limiter turned down
+  };
+  auto listen = [&](const std::string& song, bool limiter) {
+    SetMixLimiter(limiter);
+    Heard h;
+    taudiere audio;
+    const int32_t shot = audio.LoadEffect("snd\\shot2.wav");
+    audio.PlayMusic("snd\\" + song, false, 1.0f, 1.0f);
+    std::vector<float> out(size_t(kBlock) * 2);
+    const int frames = kLead + 32 * kEvery + kAfter;
+    for (int at = 0; at < frames; at += kBlock) {
+      if (at >= kLead && at < kLead + 32 * kEvery && (at - kLead) % kEvery == 0)
+        audio.PlayEffect(shot, 1.0f);
+      audio.Device->mix(out.data(), kBlock);
+      for (int i = 0; i < 2 * kBlock; ++i) {
+        h.fullScale += std::fabs(out[size_t(i)]) >= 1.0f;
+        if (std::fabs(out[size_t(i)]) > audiere::kLimiterThreshold) h.lastOver = at + i / 2;
+      }
+      if (audio.Device->limiterGain() < 1.0f) h.lastBelow = at + kBlock;
+    }
+    audio.StopMusic();
+    audio.ReleaseAll();
+    SetMixLimiter(true);
+    return h;
+  };
+  int clampedAll = 0;
+  for (const auto& song : content::sound::SongFiles()) {
+    SCOPED_TRACE(song);
+    const Heard off = listen(song, false), on = listen(song, true);
+    clampedAll += off.fullScale;
+    EXPECT_EQ(on.fullScale, 0);
+    EXPECT_EQ(on.lastOver, -1) << "a sample over the limiter's threshold";
+    ASSERT_GE(off.lastOver, kLead);
+    EXPECT_LE(on.lastBelow, off.lastOver + audiere::kLimiterDelayFrames + 44100 / 20);
+  }
+  EXPECT_GT(clampedAll, 0) << "the burst clips when it is only clamped";
+}
+
 }  // namespace

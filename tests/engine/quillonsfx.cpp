@@ -22,6 +22,7 @@ class SoundObject : public ::testing::Test {
  protected:
   void SetUp() override {
     SetPulledAudioDevice(true);
+    SetMixLimiter(false);  // plays are counted by the first frames mixed: no look-ahead delay
     folder.Write("menu4.ogg", Song(440));
     folder.Write("Level2.ogg", Song(660));
     folder.Write("menu3.ogg", Song(330));
@@ -36,6 +37,7 @@ class SoundObject : public ::testing::Test {
     audio->ReleaseAll();
     audio.reset();
     SetPulledAudioDevice(false);
+    SetMixLimiter(true);
   }
   std::vector<float> Pull(int frames) {
     std::vector<float> out(size_t(frames) * 2);

@@ -42,6 +42,7 @@ class ScreenTest : public drawingtest::DrawTest {
       return st;
     });
     SetPulledAudioDevice(true);
+    SetMixLimiter(false);  // plays are counted by the first frames mixed: no look-ahead delay
   }
   void TearDown() override {
     SetInputPumpHook({});
@@ -53,6 +54,7 @@ class ScreenTest : public drawingtest::DrawTest {
     FontSprites = nullptr;
     Audio.reset();
     SetPulledAudioDevice(false);
+    SetMixLimiter(true);
     SetPerformanceCounterSource({});
     SetLocalTimeSource({});
     for (int32_t& s : CutsceneSprites) s = -1;

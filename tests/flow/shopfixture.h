@@ -6,8 +6,6 @@
 // points tick and of the click can be counted.
 #include <gtest/gtest.h>
 
-#include "common/devicefixture.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "common/devicefixture.h"
 #include "engine/dgraphics.h"
 #include "engine/dinput.h"
 #include "engine/dtimer.h"
@@ -85,6 +84,7 @@ class ShopScreenTest : public ::testing::Test {
     });
     SetInputPumpHook([this] { Pump(); });
     SetPulledAudioDevice(true);
+    SetMixLimiter(false);  // plays are counted by the first frames mixed: no look-ahead delay
 
     ResetPlayers();
     CurrentPlayer = 1;
@@ -178,6 +178,7 @@ class ShopScreenTest : public ::testing::Test {
     delete Graphics;
     FreeObjectCaches();
     SetPulledAudioDevice(false);
+    SetMixLimiter(true);
     // The display and settings globals as other tests of this program expect them.
     ScreenWidth = Saved.Width;
     ScreenHeight = Saved.Height;

@@ -1,9 +1,11 @@
 // The audio stand-in: readers, mixer and device, checked on mixed samples of a pulled device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/audio/audiere.h"
@@ -32,6 +34,9 @@ class PulledDevice : public ::testing::Test {
     device->mix(out.data(), frames);
     return out;
   }
+  // What comes out lags the mix by the limiter's look-ahead: after sounds start or stop, this
+  // pulls what the delay still holds, so that the next pull begins with the change.
+  std::vector<float> PassDelay() { return Pull(kLimiterDelayFrames); }
   RefPtr<SoundEffect> Effect(const std::vector<uint8_t>& wav) {
     return AdrOpenSoundEffect(device.get(),
                               OpenSampleSourceFromMemory(wav.data(), wav.size(), FF_WAV), 1);
@@ -40,15 +45,20 @@ class PulledDevice : public ::testing::Test {
     return AdrOpenSound(device.get(), OpenSampleSourceFromMemory(ogg.data(), ogg.size(), FF_OGG),
                         0);
   }
-  // Frames a stream plays before it stops (no repeat), pulling in device-sized buffers.
+  // Frames a stream plays before it stops (no repeat), pulling in device-sized buffers; all
+  // gets what came out of those frames, the look-ahead delay passed.
   size_t PlayedFrames(OutputStream* s, std::vector<float>* all = nullptr) {
     size_t frames = 0;
     s->play();
+    std::vector<float> heard;
     while (s->isPlaying() && frames < 10 * 44100) {
       auto out = Pull(512);
-      if (all) all->insert(all->end(), out.begin(), out.end());
+      heard.insert(heard.end(), out.begin(), out.end());
       frames += 512;
     }
+    auto rest = PassDelay();
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    if (all) all->insert(all->end(), heard.begin() + 2 * kLimiterDelayFrames, heard.end());
     return frames;
   }
 
@@ -71,29 +81,27 @@ TEST_F(PulledDevice, EffectVolumeScalesLinearlyAndIsClamped) {
   for (const Case& c : cases) {
     effect->setVolume(c.volume);
     effect->play();
+    PassDelay();
     auto out = Pull(256);
     for (float v : out) ASSERT_EQ(v, c.expected) << "volume " << c.volume;
     EXPECT_EQ(Pull(16), std::vector<float>(32, 0.0f)) << "an effect plays once";
   }
 }
 
-TEST_F(PulledDevice, OverlappingPlaysAddUpAndClamp) {
-  auto quiet = Effect(ConstantWav(1638, 100));   // about 0.05
-  auto loud = Effect(ConstantWav(-26214, 100));  // -0.8
-  ASSERT_TRUE(quiet && loud);
+TEST_F(PulledDevice, OverlappingPlaysAddUp) {
+  auto quiet = Effect(ConstantWav(1638, 100));  // about 0.05
+  ASSERT_TRUE(quiet);
   for (int i = 0; i < 10; ++i) quiet->play();
+  PassDelay();
   auto ten = Pull(100);
   EXPECT_NEAR(ten[0], 10 * 1638 / 32768.0f, 1e-5f);
   EXPECT_EQ(ten[0], ten[199]);
-
-  loud->play();
-  loud->play();
-  EXPECT_EQ(Pull(100)[0], -1.0f);
 
   // A play started later joins the sum at its own offset.
   quiet->play();
   Pull(50);
   quiet->play();
+  PassDelay();
   auto out = Pull(100);
   EXPECT_NEAR(out[0], 2 * 1638 / 32768.0f, 1e-6);
   EXPECT_NEAR(out[2 * 50], 1638 / 32768.0f, 1e-6);
@@ -101,11 +109,13 @@ TEST_F(PulledDevice, OverlappingPlaysAddUpAndClamp) {
 
   quiet->play();
   quiet->stop();
+  PassDelay();
   EXPECT_EQ(Pull(10), std::vector<float>(20, 0.0f));
 
   // At most 256 plays sound at once; a play beyond that takes the oldest one's place.
   auto tiny = Effect(ConstantWav(32, 100));  // 1/1024
   for (int i = 0; i < 300; ++i) tiny->play();
+  PassDelay();
   EXPECT_EQ(Pull(1)[0], 256 / 1024.0f);
 }
 
@@ -127,10 +137,13 @@ TEST_F(PulledDevice, WavFormatsConvertToDeviceFormatOnce) {
     auto effect = Effect(MakeWav(c.channels, c.rate, c.bits, c.samples));
     ASSERT_TRUE(effect) << c.channels << " ch " << c.rate << " Hz " << c.bits << " bit";
     EXPECT_EQ(effect->frames(), c.frames);
+    // At half volume, so that full-scale samples stay under the limiter's threshold.
+    effect->setVolume(0.5f);
     effect->play();
+    PassDelay();
     auto out = Pull(16);
-    EXPECT_EQ(out[0], c.left0);
-    EXPECT_EQ(out[1], c.right0);
+    EXPECT_EQ(out[0], c.left0 / 2);
+    EXPECT_EQ(out[1], c.right0 / 2);
   }
 }
 
@@ -209,6 +222,7 @@ TEST_F(PulledDevice, RepeatingSongLoopsSeamlessly) {
   song->setRepeat(true);
   song->play();
   song->reset();
+  PassDelay();
   std::vector<float> looped;
   for (int i = 0; i < 60; ++i) {
     auto out = Pull(512);
@@ -225,17 +239,22 @@ TEST_F(PulledDevice, RepeatingSongLoopsSeamlessly) {
 TEST_F(PulledDevice, StopKeepsThePositionAndResetGoesBack) {
   auto song = Song(TestSong(30000));
   song->play();
+  PassDelay();
   auto a = Pull(1000);
   song->stop();
+  PassDelay();
   EXPECT_EQ(Pull(100), std::vector<float>(200, 0.0f));
   song->play();
+  PassDelay();
   auto b = Pull(1000);
   song->reset();
+  PassDelay();
   auto c = Pull(1000);
   EXPECT_NE(b, a);
   EXPECT_EQ(c, a);
   song->setVolume(0.5f);
   song->reset();
+  PassDelay();
   auto d = Pull(1000);
   for (size_t i = 0; i < d.size(); ++i) ASSERT_EQ(d[i], a[i] * 0.5f);
 }
@@ -350,6 +369,164 @@ TEST_F(PulledDevice, TheStandInAcceptsWhatTheGamePasses) {
   EXPECT_TRUE(Effect(wav));
   EXPECT_FALSE(RefPtr<SoundEffect>(AdrOpenSoundEffect(device.get(), nullptr, MULTIPLE)));
   EXPECT_FALSE(RefPtr<OutputStream>(AdrOpenSound(nullptr, nullptr, 0)));
+}
+
+namespace {
+
+// A scene's sounds on a device of their own: given the device, the function that starts them
+// before each frame is mixed.
+using Scene = std::function<std::function<void(int frame)>(AudioDevice*)>;
+
+// What a pulled device gives for a scene, mixed one frame at a time, and the gain the limiter
+// gave each frame. With the limiter off the sum is clamped instead, at once: the mix as the
+// limiter sees it (up to full scale).
+struct Heard {
+  std::vector<float> out;
+  std::vector<float> gain;
+};
+Heard Listen(const Scene& scene, int frames, bool limiter) {
+  SetPulledAudioDevice(true);
+  SetMixLimiter(limiter);
+  Heard h;
+  {
+    RefPtr<AudioDevice> device = AdrOpenDevice("directsound", "");
+    auto start = scene(device.get());
+    h.out.resize(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+      start(i);
+      device->mix(&h.out[size_t(i) * 2], 1);
+      h.gain.push_back(device->limiterGain());
+    }
+  }
+  SetMixLimiter(true);
+  SetPulledAudioDevice(false);
+  return h;
+}
+
+RefPtr<SoundEffect> EffectOn(AudioDevice* device, const std::vector<float>& mono) {
+  std::vector<int> samples;
+  for (float v : mono) samples.push_back(int(std::lround(v * 32767)));
+  auto wav = MakeWav(1, 44100, 16, samples);
+  return AdrOpenSoundEffect(device, OpenSampleSourceFromMemory(wav.data(), wav.size(), FF_WAV), 1);
+}
+
+// A gunshot's shape: a noise crack and a 95 Hz thump, decaying over 260 ms, peaking at -3 dBFS.
+std::vector<float> Shot() {
+  std::vector<float> v(size_t(0.26 * 44100));
+  uint32_t noise = 1;
+  float peak = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    const double t = double(i) / 44100;
+    const double crack = (double(noise >> 8) / 8388608.0 - 1.0) * std::exp(-t / 0.012);
+    const double thump = std::sin(2 * M_PI * 95 * t) * std::exp(-t / 0.06);
+    v[i] = float((0.8 * crack + thump) * (1.0 - t / 0.26));
+    peak = std::max(peak, std::fabs(v[i]));
+  }
+  for (float& x : v) x *= 0.708f / peak;
+  return v;
+}
+
+// Plays of one sound: started at the given frames, at full volume.
+Scene Plays(std::vector<float> mono, std::vector<int> at, std::vector<uint8_t> song = {}) {
+  return [=](AudioDevice* device) {
+    RefPtr<SoundEffect> effect = EffectOn(device, mono);
+    RefPtr<OutputStream> music;
+    if (!song.empty()) {
+      music = AdrOpenSound(device, OpenSampleSourceFromMemory(song.data(), song.size(), FF_OGG), 0);
+      music->play();
+    }
+    return [=](int frame) {
+      (void)music;  // the song plays on as long as the starter holds it
+      for (int f : at)
+        if (f == frame) effect->play();
+    };
+  };
+}
+
+std::vector<float> Tone(double hz, double seconds, float amp) {
+  return Sine(hz, 44100, 1, size_t(seconds * 44100), amp);
+}
+
+}  // namespace
+
+TEST(MixLimiter, LeavesAMixAtOrUnderItsThresholdBitExactOnlyDelayed) {
+  const float justUnder = std::floor(kLimiterThreshold * 32767) / 32767;
+  struct Case {
+    const char* what;
+    Scene scene;
+  } cases[] = {
+      {"a -6 dBFS sine", Plays(Tone(440, 0.5, 0.5f), {0})},
+      {"a sine just under the threshold", Plays(Tone(1000, 0.5, justUnder), {0})},
+      {"a song with an effect over it", Plays(Tone(300, 0.3, 0.3f), {100}, TestSong(30000))},
+  };
+  const int frames = 30000, delay = kLimiterDelayFrames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Heard on = Listen(c.scene, frames, true), off = Listen(c.scene, frames, false);
+    float peak = 0;
+    for (float v : off.out) peak = std::max(peak, std::fabs(v));
+    ASSERT_LE(peak, kLimiterThreshold);
+    ASSERT_GT(peak, 0.45f);
+    EXPECT_TRUE(
+        std::all_of(on.out.begin(), on.out.begin() + 2 * delay, [](float v) { return v == 0; }));
+    EXPECT_TRUE(std::equal(off.out.begin(), off.out.end() - 2 * delay, on.out.begin() + 2 * delay));
+    EXPECT_TRUE(std::all_of(on.gain.begin(), on.gain.end(), [](float g) { return g == 1.0f; }));
+  }
+}
+
+TEST(MixLimiter, BringsPeaksDownSmoothlyNeverToFullScaleAndLetsGoWithin50Ms) {
+  std::vector<int> staggered;
+  for (int k = 0; k < 32; ++k) staggered.push_back(256 * k);
+  struct Case {
+    const char* what;
+    Scene scene;
+    int frames;
+    bool steady;  // one tone held: the gain must hold still while it lasts
+  } cases[] = {
+      {"a 110 Hz tone 3 dB over full scale", Plays(Tone(110, 0.4, 0.7071f), {0, 0}), 22050, true},
+      {"32 shots at once", Plays(Shot(), std::vector<int>(32, 0)), 16000, false},
+      {"32 overlapping shots over a song", Plays(Shot(), staggered, TestSong(44100)), 24000, false},
+  };
+  const int delay = kLimiterDelayFrames, ms50 = 44100 / 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Heard on = Listen(c.scene, c.frames, true), off = Listen(c.scene, c.frames, false);
+    // Without the limiter the scene clips; the last frame of the mix over the threshold ends the
+    // burst.
+    int clipped = 0, last = -1;
+    for (size_t i = 0; i < off.out.size(); ++i) {
+      clipped += std::fabs(off.out[i]) >= 1.0f;
+      if (std::fabs(off.out[i]) > kLimiterThreshold) last = int(i / 2);
+    }
+    ASSERT_GT(clipped, 0);
+    ASSERT_LT(last + delay + ms50, c.frames);
+    float peak = 0, lowest = 1, step = 0;
+    for (float v : on.out) peak = std::max(peak, std::fabs(v));
+    for (size_t i = 0; i < on.gain.size(); ++i) {
+      lowest = std::min(lowest, on.gain[i]);
+      if (i) step = std::max(step, std::fabs(on.gain[i] - on.gain[i - 1]));
+    }
+    EXPECT_LE(peak, kLimiterThreshold) << "no sample near full scale";
+    // No click: the gain never moves by more than its whole fall spread over the look-ahead.
+    EXPECT_LE(step, (1 - lowest) / delay + 1e-6f) << "lowest gain " << lowest;
+    // Untouched where the gain is 1.0, and back there within 50 ms of the burst's end.
+    int lastBelow = -1;
+    for (int i = 0; i < c.frames; ++i) {
+      if (on.gain[size_t(i)] < 1.0f) lastBelow = i;
+      if (on.gain[size_t(i)] == 1.0f && i >= delay)
+        ASSERT_TRUE(on.out[2 * i] == off.out[2 * (i - delay)] &&
+                    on.out[2 * i + 1] == off.out[2 * (i - delay) + 1])
+            << "frame " << i;
+    }
+    EXPECT_LE(lastBelow, last + delay + ms50);
+    if (c.steady) {
+      // No pumping: from 20 ms into the tone to its end the gain holds within 0.01 dB.
+      const auto held =
+          std::minmax_element(on.gain.begin() + delay + 882, on.gain.begin() + last + delay);
+      EXPECT_LE(*held.second / *held.first, 1.00116f);
+    }
+  }
 }
 
 TEST(AudioDevice, WithoutASoundCardFallsBackToTheDummyDriver) {

@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/errors.h"
@@ -356,6 +359,58 @@ TEST(AtomicWrite, TwoWritersAtOnceBothWriteWholeFiles) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(ReadBytes(t / "p.dat"), a);
   EXPECT_TRUE(Temporaries(t.Path).empty());
+}
+
+TEST(AtomicWrite, ThreadsWritingAtOnceEachWriteWholeFilesWithTheMasksMode) {
+  // The data generator's threads save at once, into the same new folders, while other threads
+  // create files of their own.
+  TempFolder t;
+  const mode_t mask = umask(022);
+  std::atomic<bool> writing{true};
+  std::atomic<int> openModes{0};
+  std::thread other([&] {
+    for (int i = 0; writing; ++i) {
+      const std::string path = t / ("other" + std::to_string(i % 8));
+      int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0666);
+      struct stat st;
+      if (fd >= 0 && fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644) ++openModes;
+      if (fd >= 0) close(fd);
+      unlink(path.c_str());
+    }
+  });
+  std::vector<std::string> faults;
+  std::mutex faultsLock;
+  for (int round = 0; round < 20; ++round) {
+    const std::string folder = t / ("r" + std::to_string(round));
+    fs::create_directories(folder);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w)
+      writers.emplace_back([&, w] {
+        for (int k = 0; k < 3; ++k) {
+          const std::string path = folder + "/" + std::to_string(w) + "-" + std::to_string(k);
+          std::string fault;
+          try {
+            WriteFileAtomic(path, std::string(1000 + w, char('a' + k)));
+            if (ReadBytes(path) != std::string(1000 + w, char('a' + k)))
+              fault = path + ": wrong bytes";
+            else if ((fs::status(path).permissions() & fs::perms::all) != fs::perms(0644))
+              fault = path + ": wrong mode";
+          } catch (const EInOutError& e) {
+            fault = e.what();
+          }
+          if (!fault.empty()) {
+            std::lock_guard<std::mutex> l(faultsLock);
+            faults.push_back(fault);
+          }
+        }
+      });
+    for (auto& w : writers) w.join();
+  }
+  writing = false;
+  other.join();
+  umask(mask);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_EQ(openModes, 0) << "files made while a save read the mask";
 }
 
 TEST(AtomicWrite, ALinkIsWrittenThroughAndPermissionsStay) {

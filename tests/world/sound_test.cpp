@@ -16,6 +16,7 @@ class SoundTest : public PlayTest {
   void SetUp() override {
     PlayTest::SetUp();
     SetPulledAudioDevice(true);
+    SetMixLimiter(false);  // plays are counted by the first frames mixed: no look-ahead delay
     folder.Write("silent.wav", soundfiles::ConstantWav(0, 300));
     folder.Write("loud.wav", soundfiles::ConstantWav(16384, 300));  // 0.5
     EffectVolume = 100;
@@ -25,6 +26,7 @@ class SoundTest : public PlayTest {
     if (audio) audio->ReleaseAll();
     audio.reset();
     SetPulledAudioDevice(false);
+    SetMixLimiter(true);
     EffectVolume = 100;
     PlayTest::TearDown();
   }
