@@ -1,5 +1,6 @@
 #include "engine/object3d.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/matrix.h"
@@ -102,6 +103,18 @@ ttexture* ttextures::Get(const std::string& fileName) {
   }
   entry->Name = fileName;
   return entry;
+}
+
+void PreloadTextures(const std::vector<std::string>& fileNames) {
+  std::vector<std::string> files;
+  for (const std::string& name : fileNames) {
+    // A cached name is never loaded again, so its picture would never be taken.
+    const bool cached =
+        TextureCache && std::any_of(TextureCache->Items.begin(), TextureCache->Items.end(),
+                                    [&](const ttexture* t) { return t->Name == name; });
+    if (!cached) files.push_back(name);
+  }
+  PreloadTextureFiles(files);
 }
 
 // ---------------------------------------------------------------------------------------------

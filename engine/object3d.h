@@ -39,6 +39,12 @@ class ttextures {
   std::vector<ttexture*> Items;  // owned, in the order of first request
 };
 
+// The pictures the game will soon ask the cache for, in that order: those not in the cache yet
+// are read and decoded ahead on worker threads, and their first Get takes them decoded, with
+// the same result and the same boxes at the same moment as without. Pictures named before and
+// not now are let go; an empty list lets go of all that were not asked for.
+void PreloadTextures(const std::vector<std::string>& fileNames);
+
 // ---------------------------------------------------------------------------------------------
 // Sprites
 

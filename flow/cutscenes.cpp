@@ -14,6 +14,8 @@ int32_t CutsceneSprites[35] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t IntroTextures[4] = {-1, -1, -1, -1};
+const char* const IntroFiles[4] = {"gfx\\intro1.png", "gfx\\intro2.png", "gfx\\intro3.png",
+                                   "gfx\\intro4.png"};
 
 namespace {
 
@@ -43,9 +45,6 @@ constexpr tcutpicture CutPictures[] = {
     {29, "gfx\\intro4.png", 0, 520, 1024, 504},  {30, "gfx\\intro2.png", 957, 645, 66, 24},
     {31, "gfx\\intro2.png", 915, 905, 89, 43},
 };
-
-constexpr const char* IntroFiles[4] = {"gfx\\intro1.png", "gfx\\intro2.png", "gfx\\intro3.png",
-                                       "gfx\\intro4.png"};
 
 constexpr uint32_t TextColour = 0xFFFFFF;
 constexpr uint32_t TextOutline = 0xCCCCCC;

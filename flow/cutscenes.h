@@ -13,6 +13,8 @@
 extern int32_t CutsceneSprites[35];
 // The four 1 x 1 warm-up pieces of gfx\intro1.png .. gfx\intro4.png.
 extern int32_t IntroTextures[4];
+// The intro's picture files, in the order it makes their sprites.
+extern const char* const IntroFiles[4];
 
 // The script steps; each draws nothing outside its window (t0, t1]. Positions are in the
 // 1600 x 1200 layout, pictures at y - Round(scroll), tinted white.

@@ -7,6 +7,7 @@
 #include "engine/settings.h"
 #include "engine/storagepath.h"
 #include "engine/text.h"
+#include "flow/cutscenes.h"
 #include "flow/highscores.h"
 #include "flow/levels.h"
 #include "flow/mainmenu.h"
@@ -29,6 +30,12 @@ bool CursorHidden = false;
 
 std::string LoadingText(int32_t step) {
   return "Loading " + std::to_string(step * 100 / LoadingStepCount) + "%";
+}
+
+void PreloadStartPictures(const std::string& textureDir) {
+  std::vector<std::string> files = ManifestPictures(textureDir);
+  files.insert(files.end(), std::begin(IntroFiles), std::end(IntroFiles));
+  PreloadTextures(files);
 }
 
 void TForm1::FormCreate() {
@@ -207,6 +214,9 @@ void TForm1::InitializeDx() {
     return;
   }
 
+  // The pictures are decoded while the device is made and the first assets load; each is
+  // still asked for, and reports its failure, at its own place in the manifest.
+  PreloadStartPictures(TextureDir);
   FailureLabel.clear();
   LoadingSteps = 0;
   tstart started = tstart::Ended;
@@ -216,6 +226,8 @@ void TForm1::InitializeDx() {
     MessageBoxA(nullptr, ("Initialization error " + FailureLabel).c_str(),
                 Application.Title.c_str(), MB_OK);
   }
+  // Whatever was not asked for (the loading ended early) is let go.
+  PreloadTextures({});
   if (started != tstart::Ready) {
     ReleaseEngine();
     Application.Terminate();

@@ -25,6 +25,12 @@ constexpr int32_t LoadingStepCount = 12;
 // The text of loading step n: "Loading " + n x 100 div 12 + "%".
 std::string LoadingText(int32_t step);
 
+// Starts decoding ahead, on worker threads, the pictures that the game shows from its start to
+// the main menu when its texture folder is textureDir, in the order it asks for them (the
+// manifest's, then the intro's), and lets go of those asked for before with another texture
+// folder. The setup dialog asks for the texture size it holds, the driver for the one chosen.
+void PreloadStartPictures(const std::string& textureDir);
+
 // The end of the driver after the player quit: highscore.dat, players.dat, every level's
 // fastest-times file and setup.xml, then the engine objects are released and the application
 // is told to end. Every file is attempted; when some could not be written, one error box

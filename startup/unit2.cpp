@@ -4,6 +4,8 @@
 #include "engine/sharedvalues.h"
 #include "engine/storagepath.h"
 #include "flow/driver.h"
+#include "platform/d3d8/window.h"
+#include "platform/win32/application.h"
 #include "platform/win32/files.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/shellapi.h"
@@ -16,6 +18,12 @@ const char* const MakerHomePage = HomePageFile;
 
 namespace {
 std::function<void()> StartGameHook;
+
+// The texture folder of the texture size the list holds: gfx2048\ for its second item,
+// else (the first item, or none) gfx1024\.
+const char* HeldTextureDir(TComboBox& texturesize) {
+  return texturesize.ItemIndex() == 1 ? "gfx2048\\" : "gfx1024\\";
+}
 }  // namespace
 
 void SetStartGameHook(std::function<void()> hook) { StartGameHook = std::move(hook); }
@@ -53,10 +61,19 @@ TForm2::TForm2() {
   TLabel(*this, "Texture size", 8, 272, true);
   TBevel(*this, 8, 120, 297, 2);
   OnActivate = [this] { FormActivate(); };
+  // While the player looks at the dialog, the device's first present is compiled for the mode
+  // it holds.
+  Application.OnIdle = [this] {
+    const int m = combo->ItemIndex();
+    if (m >= 0)
+      PrepareDeviceContext(modes[static_cast<size_t>(m)].Width,
+                           modes[static_cast<size_t>(m)].Height);
+  };
   RunEvent([this] { FormCreate(); });
 }
 
 TForm2::~TForm2() {
+  Application.OnIdle = nullptr;
   FormDestroy();
   ReleaseD3D();
 }
@@ -194,6 +211,9 @@ void TForm2::FormActivate() {
   MakeD3D();
   FillDepthList();
   ReleaseD3D();
+  // While the player looks at the dialog, the pictures of the start are decoded for the
+  // texture size it holds; Start lets them go for the other size.
+  PreloadStartPictures(HeldTextureDir(*texturesize));
 }
 
 void TForm2::comboChange() {
@@ -230,7 +250,7 @@ void TForm2::Button1Click() {
   ScreenWidth = static_cast<int32_t>(mode.Width);
   ScreenHeight = static_cast<int32_t>(mode.Height);
   ScreenFormat = mode.Format;
-  TextureDir = texturesize->ItemIndex() == 1 ? "gfx2048\\" : "gfx1024\\";
+  TextureDir = HeldTextureDir(*texturesize);
   DialogAdapter = a;
   DialogDisplay.Adapter = Adapter->Item(a);
   DialogDisplay.DepthFormat = depthFormat;

@@ -144,6 +144,9 @@ const teffect Effects[25] = {
     {"test.wav", &SndPickup},    {"hit.wav", &SndHit},           {"arrow.wav", &SndArrow},
     {"rock.wav", &SndRock}};
 
+constexpr const char* MenuPicture = "gfx\\mainmenu.jpg";
+constexpr const char* AtlasPicture = "textures.png";  // in the texture folder
+
 struct tpiece {
   int32_t Small[4];
   int32_t Big[4];
@@ -158,7 +161,7 @@ const tpiece WhitePiece = {{517, 769, 1, 1}, {1029, 1537, 1, 1}};
 
 int32_t AddPiece(td2dsprites& sprites, const tpiece& p) {
   const int32_t* r = TextureDir == "gfx2048\\" ? p.Big : p.Small;
-  return sprites.AddSprite(TextureDir + "textures.png", r[0], r[1], r[2], r[3], false);
+  return sprites.AddSprite(TextureDir + AtlasPicture, r[0], r[1], r[2], r[3], false);
 }
 
 void LoadModels(int32_t first, int32_t last, TDGraphics& graphics, std::string& failureLabel) {
@@ -198,7 +201,7 @@ void LoadManifestGroup(tloadgroup group, TDGraphics& graphics, td2dsprites& spri
       LoadModels(0, 1, graphics, failureLabel);
       break;
     case tloadgroup::MenuSprites:
-      BackgroundSprite = sprites.AddSprite("gfx\\mainmenu.jpg", 0, 0, 800, 450, false);
+      BackgroundSprite = sprites.AddSprite(MenuPicture, 0, 0, 800, 450, false);
       ShopIcons = AddPiece(sprites, ShopPieces[0]);
       for (int i = 1; i < 6; ++i) AddPiece(sprites, ShopPieces[i]);
       BuildFont(sprites);
@@ -242,4 +245,8 @@ void LoadManifest(TDGraphics& graphics, td2dsprites& sprites, taudiere& audio,
                   std::string& failureLabel) {
   for (int32_t g = 0; g < LoadGroupCount; ++g)
     LoadManifestGroup(static_cast<tloadgroup>(g), graphics, sprites, audio, failureLabel);
+}
+
+std::vector<std::string> ManifestPictures(const std::string& textureDir) {
+  return {textureDir + AtlasPicture, MenuPicture, FontPicture};
 }

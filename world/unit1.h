@@ -4,6 +4,7 @@
 // start-up, each under the global through which the rest of the game addresses it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/dgraphics.h"
 #include "engine/dinput.h"
@@ -138,3 +139,7 @@ void LoadManifestGroup(tloadgroup group, TDGraphics& graphics, td2dsprites& spri
 // Every group in order.
 void LoadManifest(TDGraphics& graphics, td2dsprites& sprites, taudiere& audio,
                   std::string& failureLabel);
+// The picture files the manifest asks the texture cache for, in the order of their first
+// request, with the texture folder textureDir: the texture atlas (the texture of every model
+// and of the texture pieces), the menu picture and the font.
+std::vector<std::string> ManifestPictures(const std::string& textureDir);

@@ -83,6 +83,50 @@ void Probe() {
   SDL_DestroyWindow(w);
 }
 
+// The GL context that the next device takes, made ahead on a hidden window of the device's GL
+// attributes (any window made with them can take it), with the present's copy of a frame
+// compiled in it for the frame sizes asked for.
+struct tpreparedcontext {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool alpha = false;                           // the window buffer's alpha channel
+  std::vector<std::pair<bool, bool>> compiled;  // whether width and height are powers of two
+} g_prepared;
+
+// What the next device did not take of the context made ahead.
+void DropPreparedContext() {
+  if (g_prepared.context) SDL_GL_DeleteContext(g_prepared.context);
+  if (g_prepared.window) SDL_DestroyWindow(g_prepared.window);
+  g_prepared = {};
+}
+
+bool PowerOfTwo(UINT n) { return n && !(n & (n - 1)); }
+
+// llvmpipe compiles the code of a drawing state at the first draw that uses it, once in each
+// context, and the state of a sampled texture includes whether its sides are powers of two.
+// The present copies the frame into the window scaled and filtered, or pixel for pixel when
+// the sizes agree; its first copy takes tens of milliseconds. One copy of each kind from a
+// small frame whose sides are powers of two where the game's are compiles both for the context.
+void CompilePresentCopies(bool wideIsPowerOfTwo, bool highIsPowerOfTwo) {
+  const GLsizei w = wideIsPowerOfTwo ? 8 : 6, h = highIsPowerOfTwo ? 8 : 6;
+  GLuint texture = 0, frame = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glGenFramebuffers(1, &frame);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w + 2, h + 2, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glFinish();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteFramebuffers(1, &frame);
+  glDeleteTextures(1, &texture);
+}
+
 bool IsColorFormat(D3DFORMAT f) { return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5; }
 
 // The modes offered: the display's own sizes in the game's range and the usual 4:3 sizes,
@@ -241,17 +285,27 @@ class Direct3D final : public d3d8::RefCounted<IDirect3D8> {
       if (SDL_GetDesktopDisplayMode(0, &dm) == 0) w = dm.w, h = dm.h;
     }
     // A frame without alpha gets a window with an alpha channel where the display offers one
-    // (the device keeps it opaque), so that the frame reads back from it in one copy.
+    // (the device keeps it opaque), so that the frame reads back from it in one copy. The
+    // context made ahead, when it was made with the same attributes, is current on this window
+    // from now on.
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     for (bool alpha : {pp->BackBufferFormat != D3DFMT_A8R8G8B8, false}) {
       SetGLAttributes(alpha);
       window = SDL_CreateWindow(g_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 w, h, flags);
-      if (window && (context = SDL_GL_CreateContext(window))) break;
-      if (window) SDL_DestroyWindow(window);
+      if (!window) continue;
+      if (g_prepared.context && g_prepared.alpha == alpha &&
+          SDL_GL_MakeCurrent(window, g_prepared.context) == 0) {
+        context = g_prepared.context;
+        g_prepared.context = nullptr;
+      }
+      if (!context) context = SDL_GL_CreateContext(window);
+      if (context) break;
+      SDL_DestroyWindow(window);
       window = nullptr;
     }
+    DropPreparedContext();
     if (!window) return D3DERR_NOTAVAILABLE;
     KeepLibrariesLoaded();
     // Direct3D's default interval waits for the display; offscreen there is none to wait for.
@@ -301,6 +355,35 @@ bool VideoInit() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   g_videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return g_videoOk;
+}
+
+void PrepareDeviceContext(UINT frameWidth, UINT frameHeight) {
+  if (d3d8::CurrentDevice() || !VideoInit()) return;
+  const std::pair<bool, bool> kind{PowerOfTwo(frameWidth), PowerOfTwo(frameHeight)};
+  if (std::find(g_prepared.compiled.begin(), g_prepared.compiled.end(), kind) !=
+      g_prepared.compiled.end())
+    return;
+  if (!g_prepared.context) {
+    // The attributes the device asks first for the dialog's modes, which have no alpha.
+    for (bool alpha : {true, false}) {
+      SetGLAttributes(alpha);
+      g_prepared.window = SDL_CreateWindow("", 0, 0, 10, 10, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      if (!g_prepared.window) return;
+      g_prepared.context = SDL_GL_CreateContext(g_prepared.window);
+      if (g_prepared.context) {
+        g_prepared.alpha = alpha;
+        break;
+      }
+      SDL_DestroyWindow(g_prepared.window);
+      g_prepared.window = nullptr;
+    }
+    if (!g_prepared.context) return;
+    KeepLibrariesLoaded();
+  }
+  // Another context (the adapter's probe) may have been current since.
+  if (SDL_GL_MakeCurrent(g_prepared.window, g_prepared.context) != 0) return;
+  CompilePresentCopies(kind.first, kind.second);
+  g_prepared.compiled.push_back(kind);
 }
 
 HWND GetDeviceWindow() { return g_window; }

@@ -1,17 +1,13 @@
-// D3DX's sprite object and texture loading (the pictures are decoded in picture.cpp).
+// D3DX's sprite object and texture loading (the pictures are read and decoded in preload.cpp).
 #include "platform/d3d8/d3dx8.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/d3d8/d3d8impl.h"
-#include "platform/d3d8/picture.h"
+#include "platform/d3d8/preload.h"
 #include "platform/win32/files.h"
 
 namespace {
@@ -62,36 +58,6 @@ class Sprite final : public d3d8::RefCounted<ID3DXSprite> {
   d3d8::Device* device_;
 };
 
-// Far above the largest picture the game has (2 MB); a larger file is not read at all.
-constexpr off_t kMaxPictureFile = off_t{64} << 20;
-
-// Reads a picture file whole. Only a regular file (links followed) of at most
-// kMaxPictureFile bytes is read: a name that leads to a device or a pipe is refused before it
-// is opened, so it can neither block nor fill the memory.
-bool ReadPictureFile(const std::string& path, std::vector<unsigned char>& out) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureFile)
-    return false;
-  // Opened without blocking and looked at again, in case the name changed in between.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPictureFile;
-  if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < out.size()) {
-      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;  // a file that shrank while being read keeps what was there
-      got += static_cast<size_t>(n);
-    }
-    out.resize(got);
-  }
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 HRESULT D3DXCreateSprite(IDirect3DDevice8* device, ID3DXSprite** out) {
@@ -106,18 +72,29 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, LPCSTR file, IDirec
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (!device || !file) return D3DERR_INVALIDCALL;
-  std::vector<unsigned char> bytes;
-  if (!ReadPictureFile(ResolvePath(file), bytes)) return D3DERR_NOTAVAILABLE;
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgba;
   auto* dev = static_cast<d3d8::Device*>(device);
-  if (!DecodePicture(bytes.data(), bytes.size(), dev->maxTextureSize, &w, &h, &rgba))
-    return D3DXERR_INVALIDDATA;
+  const tpicture picture = LoadPicture(ResolvePath(file), dev->maxTextureSize);
+  if (picture.Result == tpicture::Missing) return D3DERR_NOTAVAILABLE;
+  if (picture.Result == tpicture::Damaged) return D3DXERR_INVALIDDATA;
   IDirect3DTexture8* tex = nullptr;
-  HRESULT hr = device->CreateTexture(static_cast<UINT>(w), static_cast<UINT>(h), 1, 0,
-                                     D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
-  if (SUCCEEDED(hr)) static_cast<d3d8::Texture*>(tex)->UploadRGBA(rgba.data());
+  HRESULT hr =
+      device->CreateTexture(static_cast<UINT>(picture.Width), static_cast<UINT>(picture.Height), 1,
+                            0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
+  if (SUCCEEDED(hr)) static_cast<d3d8::Texture*>(tex)->UploadRGBA(picture.Rgba.data());
   if (FAILED(hr)) return hr;
   *out = tex;
   return D3D_OK;
+}
+
+void PreloadTextureFiles(const std::vector<std::string>& files) {
+  int maxSide = 0;
+  if (d3d8::Device* device = d3d8::CurrentDevice()) {
+    maxSide = device->maxTextureSize;
+  } else if (IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION)) {
+    D3DCAPS8 caps{};
+    if (d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps) == D3D_OK)
+      maxSide = static_cast<int>(std::min(caps.MaxTextureWidth, caps.MaxTextureHeight));
+    d3d->Release();
+  }
+  PreloadPictures(files, maxSide);
 }

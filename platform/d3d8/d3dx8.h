@@ -1,5 +1,8 @@
 #pragma once
 // Our D3DX 8 stand-in beyond the math helpers: the sprite object and textures from files.
+#include <string>
+#include <vector>
+
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3dx8math.h"
 
@@ -37,3 +40,10 @@ HRESULT D3DXCreateSprite(IDirect3DDevice8* pDevice, ID3DXSprite** ppSprite);
 // *ppTexture is null on failure.
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* pDevice, LPCSTR pSrcFile,
                                    IDirect3DTexture8** ppTexture);
+
+// Not D3DX's: the picture files (names as D3DXCreateTextureFromFileA takes them) that textures
+// will soon be made from, in the order they will be, read and decoded ahead on worker threads
+// while the caller goes on; D3DXCreateTextureFromFileA then takes a file's decoded picture, with
+// the same result it would have had. Files named before and not now are let go; an empty list
+// lets go of all. The size limit is the device's, or the adapter's before a device exists.
+void PreloadTextureFiles(const std::vector<std::string>& files);

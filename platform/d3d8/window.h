@@ -11,6 +11,12 @@
 // no display to open (no X display and no offscreen driver asked for).
 bool VideoInit();
 
+// Makes the GL context that the next device will take, if it is not made yet, and compiles in
+// it the present's copy of a frame of that size into the window, which GL would otherwise
+// compile at the device's first present. For a moment when nothing else is to be done (the
+// setup dialog waits for the player); nothing when a device exists or there is no display.
+void PrepareDeviceContext(UINT frameWidth, UINT frameHeight);
+
 // The window the graphics device made (an SDL_Window* as an opaque handle), or null while no
 // device exists. The input layer reads its events through SDL on the same instance.
 HWND GetDeviceWindow();

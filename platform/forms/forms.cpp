@@ -56,11 +56,17 @@ class tdialogwindow : public Fl_Double_Window {
     }
     return r;
   }
+  void draw() override {
+    Fl_Double_Window::draw();
+    drawn_ = true;
+  }
+  bool Drawn() const { return drawn_; }
   TForm& form_;
 
  private:
   std::string caption_;
   bool shownOnce_ = false;
+  bool drawn_ = false;
 };
 
 // X focus-in on a form's window (after its first showing) is its activation.
@@ -118,7 +124,13 @@ void TApplication::Run() {
     FocusHandlerAdded = true;
   }
   MainForm->Show();
-  while (!Terminated() && MainForm->Visible()) Fl::wait();
+  while (!Terminated() && MainForm->Visible()) {
+    Fl::wait();
+    if (OnIdle && !Fl::ready()) {
+      Fl::flush();  // what changed is drawn before the idle work
+      if (static_cast<tdialogwindow*>(MainForm->Window)->Drawn()) RunEvent(OnIdle);
+    }
+  }
 }
 
 void TApplication::ProcessMessages() {

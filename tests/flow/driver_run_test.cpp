@@ -26,6 +26,7 @@
 #include "flow/levels.h"
 #include "flow/screen.h"
 #include "platform/audio/audiere.h"
+#include "platform/d3d8/preload.h"
 #include "platform/d3d8/window.h"
 #include "platform/dinput8/testdevices.h"
 #include "platform/forms/forms.h"
@@ -148,6 +149,21 @@ class DriverRun : public ::testing::Test {
     fs::create_symlink(Data / rel, at);
   }
 
+  // What the setup dialog does while it is shown: the pictures of the start are decoded for the
+  // texture size it holds (here to the end, as when the player takes his time).
+  void DecodeWhileTheDialogShows(const std::string& textureDir) {
+    SetCurrentDir(GetProgramFolder());
+    PreloadStartPictures(textureDir);
+    WaitForPreloadedPictures();
+  }
+  // Picture files decoded since the last call.
+  int NewDecodes() {
+    const int now = PictureCounts().Decoded;
+    const int n = now - Decoded;
+    Decoded = now;
+    return n;
+  }
+
   // Runs the game as the setup dialog's start button does: an error that escapes it is shown
   // by the form layer's box.
   void Start() {
@@ -166,7 +182,10 @@ class DriverRun : public ::testing::Test {
     ++Pumps;
     std::set<int> want;
     if (Form.LoadingSteps < LoadingStepCount) {
-      if (Pumps == 1) IntroCaption = DeviceWindowCaption();
+      if (Pumps == 1) {
+        IntroCaption = DeviceWindowCaption();
+        PreloadedAtFirstInput = PictureCounts().Preloaded;
+      }
       if (Pumps % 2 == 0) want.insert(UsbA);
     } else {
       if (!InMenu) {
@@ -259,6 +278,8 @@ class DriverRun : public ::testing::Test {
   TForm1 Form;
   std::vector<MessageBoxRecord> Boxes;
   int64_t Now = 0;
+  int Decoded = PictureCounts().Decoded;
+  int PreloadedAtFirstInput = -1;  // pictures decoded ahead and not taken yet
   int Runs = 0, Pumps = 0, CursorBefore = 0, MenuCursor = 0;
   std::set<int> Held;
   bool InMenu = false;
@@ -301,6 +322,72 @@ TEST_F(DriverRun, FromTheDialogThroughTheLoadingFramesToTheMenuAndOutThroughQuit
   EXPECT_EQ(CursorCount(), CursorBefore);
   EXPECT_TRUE(Application.Terminated());
   EXPECT_EQ(Objects3D->Items.size(), size_t(ManifestModelCount));
+}
+
+// A picture that cannot be loaded is told of when the manifest asks for it, whether it was
+// decoded ahead (while the dialog showed) or is asked for at once: its two boxes come at its
+// own place in the loading, with its name, and the game goes on to the menu.
+TEST_F(DriverRun, APictureThatCannotBeLoadedShowsItsBoxesAtItsOwnPlace) {
+  Replace("gfx/mainmenu.jpg", std::string("not a picture"));
+  Replace("gfx/intro3.png", std::nullopt);
+  struct Shown {
+    std::string text;
+    int32_t steps;   // loading frames drawn before it
+    size_t cached;   // texture cache entries, the failing one the last
+    size_t sprites;  // sprites made before it
+    bool operator==(const Shown&) const = default;
+  };
+  // The menu picture comes after the models' texture atlas, the intro's third picture after the
+  // menu picture, the font and intro1 and intro2, and after the 98 menu sprites and the first
+  // two warm-up pieces.
+  const std::vector<Shown> expected = {
+      {"Create texture: gfx\\mainmenu.jpg failed!", 0, 2, 0},
+      {"4", 0, 2, 0},  // not a picture
+      {"Create texture: gfx\\intro3.png failed!", 0, 6, 100},
+      {"1", 0, 6, 100},  // no such file
+  };
+  std::vector<Shown> shown;
+  SetMessageBoxHook([&](const MessageBoxRecord& r) {
+    shown.push_back({r.text, Form.LoadingSteps, TextureCache->Items.size(),
+                     Form.Sprites ? Form.Sprites->Items.size() : 0});
+  });
+  for (const bool ahead : {true, false}) {
+    SCOPED_TRACE(ahead ? "decoded while the dialog showed" : "started at once");
+    shown.clear();
+    if (ahead) DecodeWhileTheDialogShows(TextureDir);
+    NewDecodes();
+    Start();
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(InMenu);
+    EXPECT_EQ(Steps, AllTwelveSteps);
+    // Decoded ahead, nothing is decoded again; else each picture of the start once (the
+    // missing one cannot be read).
+    EXPECT_EQ(NewDecodes(), ahead ? 0 : 6);
+    EXPECT_EQ(PictureCounts().Preloaded, 0);
+    Application.ResetTerminated();
+    EmptyObjectCaches();
+  }
+  SetMessageBoxHook(nullptr);
+}
+
+// The dialog held the large texture size and decoded its pictures; the player picked the small
+// one. Only the small texture atlas is decoded at Start, the large one is let go at once, and
+// the other pictures are not decoded again.
+TEST_F(DriverRun, PicturesDecodedForTheOtherTextureSizeAreLetGo) {
+  DecodeWhileTheDialogShows("gfx2048\\");
+  EXPECT_EQ(NewDecodes(), 7);
+  EXPECT_EQ(PictureCounts().Preloaded, 7);
+  TextureDir = "gfx1024\\";
+  Start();
+  EXPECT_TRUE(Boxes.empty()) << Boxes[0].text;
+  EXPECT_EQ(Steps, AllTwelveSteps);
+  EXPECT_EQ(NewDecodes(), 1) << "gfx1024\\textures.png";
+  // When input was first read (the device made, no picture taken yet) the large atlas was let
+  // go: the six others and the small atlas were waiting; at the menu nothing is left.
+  EXPECT_EQ(PreloadedAtFirstInput, 7);
+  EXPECT_EQ(PictureCounts().Preloaded, 0);
+  for (const ttexture* t : TextureCache->Items) EXPECT_NE(t->Texture, nullptr) << t->Name;
+  EXPECT_EQ(TextureCache->Items.front()->Name, "gfx1024\\textures.png");
 }
 
 TEST_F(DriverRun, ABuiltInLevelWithAnotherIdEndsTheRunBeforeAnythingIsMade) {

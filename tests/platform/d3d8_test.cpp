@@ -560,6 +560,45 @@ TEST_P(D3D8Test, SpritesDrawInPixelsAndLeaveTheDeviceAlone) {
   sprite->Release();
 }
 
+// A device made on the GL context prepared ahead (as while the setup dialog shows, here with
+// the present's copies compiled for two kinds of frame size) draws as one on its own context:
+// nothing the preparation did is left in the context's state.
+class D3D8PreparedTest : public D3D8Test {
+ protected:
+  void SetUp() override {
+    PrepareDeviceContext(W, H);
+    PrepareDeviceContext(1024, 768);
+    D3D8Test::SetUp();
+  }
+};
+
+TEST_P(D3D8PreparedTest, ADeviceOnTheContextMadeAheadDrawsAsAnyOther) {
+  // With a device there, nothing more is prepared.
+  PrepareDeviceContext(640, 480);
+  ID3DXSprite* sprite = nullptr;
+  ASSERT_EQ(D3DXCreateSprite(dev, &sprite), D3D_OK);
+  IDirect3DTexture8* tex = SolidTexture(dev, D3DCOLOR_ARGB(255, 255, 255, 255));
+  Clear(D3DCOLOR_XRGB(0, 0, 80));
+  RECT src{0, 0, 2, 2};
+  D3DXVECTOR2 scale{5, 3}, at{10, 20};
+  sprite->Begin();
+  sprite->Draw(tex, &src, &scale, nullptr, 0, &at, D3DCOLOR_ARGB(128, 255, 0, 0));
+  sprite->End();
+  auto f = Frame();
+  EXPECT_PIXEL(At(f, 0, 0), 0, 0, 80, 0);
+  EXPECT_PIXEL(At(f, W - 1, H - 1), 0, 0, 80, 0);
+  EXPECT_PIXEL(At(f, 10, 20), 128, 0, 40, 1);
+  EXPECT_PIXEL(At(f, 20, 25), 0, 0, 80, 0);
+  Unlit();
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  Clear(0);
+  Draw(CQuad(0.5f, D3DCOLOR_XRGB(0, 255, 0)), kColored);
+  EXPECT_PIXEL(Center(), 0, 255, 0, 0);
+  tex->Release();
+  sprite->Release();
+}
+
 std::string Fixture(const char* name) {
   const char* dir = std::getenv("TARNWICK_FIXTURES");
   return std::string(dir ? dir : "tests/fixtures") + "/d3d8/" + name;
@@ -688,10 +727,11 @@ TEST_P(D3D8Test, CallsOutsideTheirRangeFailCleanly) {
   EXPECT_NE(GetDeviceWindow(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, D3D8Test, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                           return p.param ? "InTheWindow" : "ScaledIntoTheWindow";
-                         });
+std::string FramePlace(const ::testing::TestParamInfo<bool>& p) {
+  return p.param ? "InTheWindow" : "ScaledIntoTheWindow";
+}
+INSTANTIATE_TEST_SUITE_P(Frames, D3D8Test, ::testing::Values(true, false), FramePlace);
+INSTANTIATE_TEST_SUITE_P(Frames, D3D8PreparedTest, ::testing::Values(true, false), FramePlace);
 
 // What the window shows of each frame: the frame where it fits unscaled, else scaled with its
 // aspect kept; black bars around it in every frame, whatever the frame was cleared to; and the
