@@ -191,13 +191,21 @@ bool Solvable(const std::string& map, bool armed = false, const std::string& leg
   return Faults("title: T\nintent: test\n" + legend + "map:\n" + map, armed).empty();
 }
 
+// A table of small maps and whether the checker must find each solvable.
+struct SolvableCase {
+  const char* what;
+  const char* legend;
+  const char* map;
+  bool armed, solvable;
+};
+template <size_t N>
+void ExpectSolvable(const SolvableCase (&cases)[N]) {
+  for (const SolvableCase& c : cases)
+    EXPECT_EQ(Solvable(c.map, c.armed, c.legend), c.solvable) << c.what;
+}
+
 TEST(LevelChecker, MovementRules) {
-  struct Case {
-    const char* what;
-    const char* legend;
-    const char* map;
-    bool armed, solvable;
-  } cases[] = {
+  const SolvableCase cases[] = {
       {"a plain walk", "", "#####\n#S.G#\n#####\n", false, true},
       {"a wall in the way", "", "#####\n#S#G#\n#####\n", false, false},
       {"a jump over two holes", "", "#######\n#S__.G#\n#######\n", false, true},
@@ -241,18 +249,13 @@ TEST(LevelChecker, MovementRules) {
       {"belts toward holes are not walked across", "",
        "#########\n#S.vvv.G#\n###___###\n#########\n", false, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(Solvable(c.map, c.armed, c.legend), c.solvable) << c.what;
+  ExpectSolvable(cases);
 }
 
 // What the real game charges for: every arrow trap feeding a cell, a warrior's blow of up to
 // 36, a ghost that closes in as time passes; and what it spares while a potion lasts.
 TEST(LevelChecker, RulesChargeForTime) {
-  struct Case {
-    const char* what;
-    const char* legend;
-    const char* map;
-    bool armed, solvable;
-  } cases[] = {
+  const SolvableCase cases[] = {
       // Along a lane: walked into, then a jump and a step (jumps clear arrows in the air).
       {"a lane of one trap", "r = timedarrow 40\n",
        "#########\n##S######\nr.......#\n######G##\n#########\n", false, true},
@@ -271,7 +274,7 @@ TEST(LevelChecker, RulesChargeForTime) {
        "#___________________#\n#________________g__#\n#####################\n",
        false, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(Solvable(c.map, c.armed, c.legend), c.solvable) << c.what;
+  ExpectSolvable(cases);
 }
 
 // The route the checker keeps: the moves from the start to the goal, each ending where the
