@@ -508,6 +508,7 @@ Device::~Device() {
   if (spriteTexture_) spriteTexture_->Release();
   spriteTexture_ = nullptr;
   glDeleteFramebuffers(2, fbo_);
+  glDeleteBuffers(1, &frontBuffer_);
   glDeleteTextures(2, color_);
   glDeleteRenderbuffers(1, &depth_);
   for (auto& prog : programs_) glDeleteProgram(prog->name);
@@ -763,9 +764,16 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   if (inWindow_) {
     // The swap discards the window's picture: read it back first, as the front buffer. A
     // window with an alpha channel gives it as it lies, in one copy.
-    front_.resize(static_cast<size_t>(w) * h);
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    if (!frontBuffer_) glGenBuffers(1, &frontBuffer_);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, frontBuffer_);
+    if (frontBytes_ != bytes) {
+      glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
+      frontBytes_ = bytes;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadPixels(p.x, p.y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, front_.data());
+    glReadPixels(p.x, p.y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     frontRead_ = true;
   } else {
     if (p.w > 0 && p.h > 0) {
@@ -1335,8 +1343,16 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* dest) {
   FlushSprites();
   GLsizei w = static_cast<GLsizei>(s->width), h = static_cast<GLsizei>(s->height);
   std::vector<BYTE> rows;
-  const BYTE* front = reinterpret_cast<const BYTE*>(front_.data());
-  if (!frontRead_) {
+  const BYTE* front = nullptr;
+  if (frontRead_) {
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, frontBuffer_);
+    front = static_cast<const BYTE*>(glMapBufferRange(
+        GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(frontBytes_), GL_MAP_READ_BIT));
+    if (!front) {
+      glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+      return D3DERR_INVALIDCALL;
+    }
+  } else {
     rows.resize(static_cast<size_t>(w) * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[back_ ^ 1]);
     glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
@@ -1349,6 +1365,10 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* dest) {
     BYTE* dst = s->bits.data() + static_cast<size_t>(y) * pitch;
     std::memcpy(dst, front + static_cast<size_t>(h - 1 - y) * pitch, pitch);
     for (GLsizei x = 0; x < w; ++x) dst[x * 4 + 3] = 255;
+  }
+  if (frontRead_) {
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   }
   return D3D_OK;
 }

@@ -189,8 +189,10 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   GLuint fbo_[2] = {0, 0}, color_[2] = {0, 0}, depth_ = 0;
   int back_ = 0;  // index of the back frame; the other is the front buffer
   // After a present from the window, the front buffer: read back before the swap, which
-  // discards the window's picture (B, G, R, A; GL's rows, bottom up).
-  std::vector<uint32_t> front_;
+  // discards the window's picture (B, G, R, A; GL's rows, bottom up). It goes into a pixel
+  // buffer, so that a GPU copies it while the game goes on; only a screenshot waits for it.
+  GLuint frontBuffer_ = 0;
+  size_t frontBytes_ = 0;
   bool frontRead_ = false;
   // A frame without alpha (X8R8G8B8, R5G6B5): alpha is never written and reads as opaque, as
   // in Direct3D, so the window's picture never shows through where the display honours alpha.
