@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <initializer_list>
 #include <numbers>
 #include <queue>
@@ -16,6 +15,7 @@
 #include "engine/xmlparser.h"
 #include "platform/win32/files.h"
 #include "world/unit1.h"
+#include "world/world.h"
 
 namespace content {
 
@@ -948,21 +948,6 @@ CheckReport CheckLevel(const LevelData& level, bool armed, const CheckMoves& mov
 
 // ---------------------------------------------------------------------------------------
 // The mechanics' looks.
-
-void ForCellsNear(int x, int z, const std::function<bool(int x, int z)>& visit) {
-  for (int c = 1; c < N; ++c) {
-    for (int i = x - c + 1; i <= x + c - 1; ++i) {
-      if (i < 0 || i >= N) continue;
-      if (z - c >= 0 && visit(i, z - c)) return;
-      if (z + c < N && visit(i, z + c)) return;
-    }
-    for (int j = z - c; j <= z + c; ++j) {
-      if (j < 0 || j >= N) continue;
-      if (x - c >= 0 && visit(x - c, j)) return;
-      if (x + c < N && visit(x + c, j)) return;
-    }
-  }
-}
 
 namespace {
 

@@ -4,7 +4,6 @@
 // run it again on the written files.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -128,11 +127,6 @@ struct CheckMoves {
 // looks kept to them: LookFaults) and solvable from its start under conservative movement
 // rules. armed says whether the player can own a gun with rounds here (AreaCanArm).
 CheckReport CheckLevel(const LevelData& level, bool armed, const CheckMoves& moves = {});
-
-// Calls visit(x, z) on the cells round (x, z) in the order the game's FloorVariantNear tries
-// them (square rings of growing distance, each ring's top and bottom rows, then its columns),
-// inside the grid, until visit returns true.
-void ForCellsNear(int x, int z, const std::function<bool(int x, int z)>& visit);
 
 // The mechanics' looks: a plate or crumbling floor off its own variant, another floor cell
 // on one of theirs, and a cell that takes the variant of the nearest floor cell (a sunk door,

@@ -17,6 +17,7 @@
 #include "generator.h"
 #include "models/build.h"
 #include "platform/win32/files.h"
+#include "world/world.h"
 
 namespace content {
 

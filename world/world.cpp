@@ -78,17 +78,11 @@ void SightPass() {
 }
 
 int32_t FloorVariantNear(int32_t x, int32_t z, int32_t model) {
-  for (int32_t c = 1; c <= 49; c++) {
-    for (int32_t i = x - c + 1; i <= x + c - 1; i++) {
-      if (i < 0 || i > 49) continue;
-      if (z - c >= 0 && World[i][z - c].Model == model) return World[i][z - c].Variant;
-      if (z + c <= 49 && World[i][z + c].Model == model) return World[i][z + c].Variant;
-    }
-    for (int32_t j = z - c; j <= z + c; j++) {
-      if (j < 0 || j > 49) continue;
-      if (x - c >= 0 && World[x - c][j].Model == model) return World[x - c][j].Variant;
-      if (x + c <= 49 && World[x + c][j].Model == model) return World[x + c][j].Variant;
-    }
-  }
-  return 0;
+  int32_t variant = 0;
+  ForCellsNear(x, z, [&](int32_t i, int32_t j) {
+    if (World[i][j].Model != model) return false;
+    variant = World[i][j].Variant;
+    return true;
+  });
+  return variant;
 }

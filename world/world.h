@@ -84,6 +84,25 @@ bool MarkSeen(int32_t x, int32_t z);
 // Marks every cell the player sees this frame: 361 rays of 12 cells around the player's
 // position. Marks stay until the grid is cleared.
 void SightPass();
-// The Variant of the nearest cell around (x, z), by rings of growing distance, whose Model is
-// model; 0 when there is none. The centre is never tried and nothing off the grid is read.
+// Calls visit(i, j) on the grid's cells round (x, z) in square rings of growing distance, each
+// ring's top and bottom rows first, then its columns, until visit returns true. The centre is
+// never visited and nothing off the grid. The order the nearest-cell rules search in, which the
+// data generator's level checker follows too.
+template <class Visit>
+void ForCellsNear(int32_t x, int32_t z, Visit&& visit) {
+  for (int32_t c = 1; c <= 49; c++) {
+    for (int32_t i = x - c + 1; i <= x + c - 1; i++) {
+      if (i < 0 || i > 49) continue;
+      if (z - c >= 0 && visit(i, z - c)) return;
+      if (z + c <= 49 && visit(i, z + c)) return;
+    }
+    for (int32_t j = z - c; j <= z + c; j++) {
+      if (j < 0 || j > 49) continue;
+      if (x - c >= 0 && visit(x - c, j)) return;
+      if (x + c <= 49 && visit(x + c, j)) return;
+    }
+  }
+}
+// The Variant of the nearest cell around (x, z) (ForCellsNear's order) whose Model is model; 0
+// when there is none.
 int32_t FloorVariantNear(int32_t x, int32_t z, int32_t model);

@@ -88,6 +88,23 @@ class MechanicsTest : public ManifestTest {
                   AmbientPower);
     return b;
   }
+  // A door still standing at height, in the area's second wall variant.
+  static void PlaceDoor(tcell& door, const content::AreaVariants& look, float height) {
+    door.Model = ModelWall;
+    door.Variant = look.WallAlt;
+    door.Solid = true;
+    door.Kind = 1;
+    door.Height = height;
+  }
+  // A hidden wall at height on its way up, over the area's floor.
+  static void PlaceRisingWall(tcell& rising, const content::AreaVariants& look, float height) {
+    rising.Model = ModelWall;
+    rising.Variant = look.Wall;
+    rising.FloorVariant = look.Floor;
+    rising.Solid = true;
+    rising.Kind = 2;
+    rising.Height = height;
+  }
   // An open floor of variant v, every cell unseen unless seen is true.
   static void OpenWorld(int v, bool seen) {
     for (auto& column : World)
@@ -195,7 +212,7 @@ TEST_F(MechanicsTest, PlatesAndCrumblingFloorsStandOutFromTheirFloor) {
         const int kind = saved[x][z].Kind;
         if (saved[x][z].Model != FloorModel || (kind != 11 && kind != 5)) continue;
         int fx = -1, fz = -1;
-        content::ForCellsNear(x, z, [&](int a, int b) {
+        ForCellsNear(x, z, [&](int a, int b) {
           if (saved[a][b].Model != FloorModel || saved[a][b].Kind != 0) return false;
           fx = a;
           fz = b;
@@ -261,17 +278,9 @@ TEST_F(MechanicsTest, SinkingDoorsAndRisingWallsShowNoPitInAnyFrame) {
     const content::AreaVariants look = content::AreaLookVariants(area);
     OpenWorld(look.Floor, true);
     tcell& door = World[24][27];
-    door.Model = ModelWall;
-    door.Variant = look.WallAlt;
-    door.Solid = true;
-    door.Kind = 1;
+    PlaceDoor(door, look, 0.0f);  // standing, about to sink
     tcell& rising = World[26][27];
-    rising.Model = ModelWall;
-    rising.Variant = look.Wall;
-    rising.FloorVariant = look.Floor;
-    rising.Solid = true;
-    rising.Kind = 2;
-    rising.Height = -2.0f;
+    PlaceRisingWall(rising, look, -2.0f);
     for (int f = 1; f <= 20; ++f) {
       WorldTick(int16_t(f));
       DrawOver(25, 25, uint16_t(f));
@@ -312,19 +321,8 @@ TEST_F(MechanicsTest, ContactSheet) {
     World[22][cz].Variant = content::PlateVariant;
     World[23][cz].Kind = 5;
     World[23][cz].Variant = content::CrumbleVariant;
-    tcell& door = World[27][cz];
-    door.Model = ModelWall;
-    door.Variant = look.WallAlt;
-    door.Solid = true;
-    door.Kind = 1;
-    door.Height = -1.2f;
-    tcell& rising = World[28][cz];
-    rising.Model = ModelWall;
-    rising.Variant = look.Wall;
-    rising.FloorVariant = look.Floor;
-    rising.Solid = true;
-    rising.Kind = 2;
-    rising.Height = -0.7f;
+    PlaceDoor(World[27][cz], look, -1.2f);
+    PlaceRisingWall(World[28][cz], look, -0.7f);
     for (int x = 27; x <= 28; ++x) {  // and a belt, for its look in each area
       World[x][cz - 1].Model = ModelConveyor;
       World[x][cz - 1].Counter = 0;
