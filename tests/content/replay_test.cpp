@@ -27,6 +27,7 @@
 #include "world/creatures.h"
 #include "world/gameloop.h"
 #include "world/level.h"
+#include "world/loopdevices.h"
 #include "world/movement.h"
 #include "world/particles.h"
 #include "world/players.h"
@@ -682,14 +683,7 @@ class ReplayLevels : public ::testing::TestWithParam<int> {
     // Every reading of the counter is a period and a bit later: every frame is late and none
     // is drawn, as the loop's pacing rule has it.
     SetPerformanceCounterSource([this] { return Now += 1000000000 / 35 + 1; });
-    Input = std::make_unique<tdinput>();
-    ASSERT_TRUE(Input->Init(nullptr, nullptr));
-    SimulateFocus(false);
-    SimulateFocus(true);
-    Input->UpdateKeyboard();
-    Timer = std::make_unique<tdtimer>();
-    Form.Input = Input.get();
-    Form.Timer = Timer.get();
+    ASSERT_NO_FATAL_FAILURE(Devices.Attach(Form));
     Form1 = &Form;
     Zoom = 0;
     JumpGuide = false;
@@ -698,14 +692,7 @@ class ReplayLevels : public ::testing::TestWithParam<int> {
   void TearDown() override {
     SetInputPumpHook({});
     SetRandomSource({});
-    if (Input) {
-      SimulateFocus(false);
-      SimulateFocus(true);
-      Input->UpdateKeyboard();
-      Input->Release();
-    }
-    Input.reset();
-    Timer.reset();
+    Devices.Detach(Form);
     SetPerformanceCounterSource({});
     Form1 = nullptr;
     tnode::FreeTree(LevelTree);
@@ -757,7 +744,7 @@ class ReplayLevels : public ::testing::TestWithParam<int> {
     Form.GameLoop();
     SetInputPumpHook({});
     keys.ReleaseAll();
-    Input->UpdateKeyboard();
+    Devices.Input->UpdateKeyboard();
     if (Form.LevelOutcome == 2 && Players[1].Lives == 1) return "";
     char b[200];
     std::snprintf(
@@ -789,8 +776,7 @@ class ReplayLevels : public ::testing::TestWithParam<int> {
   static std::string* Dir;
   static std::vector<bool>* Armed;
   TForm1 Form;
-  std::unique_ptr<tdinput> Input;
-  std::unique_ptr<tdtimer> Timer;
+  tloopdevices Devices;
   int64_t Now = 0;
 };
 std::string* ReplayLevels::Dir = nullptr;

@@ -13,6 +13,7 @@
 #include "world/gameloop.h"
 #include "world/level.h"
 #include "world/levelfixture.h"
+#include "world/loopdevices.h"
 #include "world/scenefixture.h"
 #include "world/unit1.h"
 #include "world/world.h"
@@ -74,28 +75,14 @@ class PlayCompletedTest : public scenetest::SceneTest {
     ASSERT_NO_FATAL_FAILURE(Open(320, 240));
     SetPerformanceCounterSource([this] { return Now += 1000000000 / 35 / 10; });
     SetTickCountSource([this] { return Ticks += 1000; });
-    Input = std::make_unique<tdinput>();
-    ASSERT_TRUE(Input->Init(nullptr, nullptr));
-    SimulateFocus(false);
-    SimulateFocus(true);
-    Input->UpdateKeyboard();
-    Timer = std::make_unique<tdtimer>();
-    Form.Input = Input.get();
-    Form.Timer = Timer.get();
+    ASSERT_NO_FATAL_FAILURE(Devices.Attach(Form));
     Zoom = 0;
     JumpGuide = false;
     ResetHighScores();
   }
   void TearDown() override {
     SetInputPumpHook({});
-    SimulateFocus(false);
-    SimulateFocus(true);
-    if (Input) Input->UpdateKeyboard();
-    Form.Input = nullptr;
-    Form.Timer = nullptr;
-    if (Input) Input->Release();
-    Input.reset();
-    Timer.reset();
+    Devices.Detach(Form);
     SetPerformanceCounterSource({});
     SetTickCountSource({});
     Folders.Leave();
@@ -104,8 +91,7 @@ class PlayCompletedTest : public scenetest::SceneTest {
 
   tlevelfolders Folders;
   tlevelfixture Level;
-  std::unique_ptr<tdinput> Input;
-  std::unique_ptr<tdtimer> Timer;
+  tloopdevices Devices;
   int64_t Now = 0;
   uint32_t Ticks = 0xFFFFF000;  // the tick count wraps during the level
 };
@@ -167,7 +153,7 @@ TEST_F(PlayCompletedTest, ALevelFileOverItsCapIsNotPlayed) {
     Form.PlayTheGame(menuOption);
     SetInputPumpHook({});
     SimulateKey(UsbUp, false);
-    Input->UpdateKeyboard();
+    Devices.Input->UpdateKeyboard();
     EXPECT_EQ(LevelPlayed, c.played) << c.size;
     EXPECT_EQ(LevelTree, nullptr) << c.size;
     EXPECT_EQ(Players[1].Levels.size(), c.played ? 1u : 0u) << c.size;

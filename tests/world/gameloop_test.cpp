@@ -10,6 +10,7 @@
 #include "engine/dinput.h"
 #include "engine/dtimer.h"
 #include "levelfixture.h"
+#include "loopdevices.h"
 #include "platform/dinput8/testdevices.h"
 #include "platform/win32/clock.h"
 #include "scenefixture.h"
@@ -29,14 +30,7 @@ class LoopTest : public SceneTest {
     ASSERT_NO_FATAL_FAILURE(Open(320, 240));
     // Every reading of the counter moves it on by a tenth of a step.
     SetPerformanceCounterSource([this] { return Now += 1000000000 / 35 / 10; });
-    Input = std::make_unique<tdinput>();
-    ASSERT_TRUE(Input->Init(nullptr, nullptr));
-    SimulateFocus(false);
-    SimulateFocus(true);
-    Input->UpdateKeyboard();
-    Timer = std::make_unique<tdtimer>();
-    Form.Input = Input.get();
-    Form.Timer = Timer.get();
+    ASSERT_NO_FATAL_FAILURE(Devices.Attach(Form));
     CurrentPlayer = 1;
     Players[1] = tplayer{};
     Players[1].Lives = 3;
@@ -48,16 +42,9 @@ class LoopTest : public SceneTest {
   }
   void TearDown() override {
     SetInputPumpHook({});
-    SimulateFocus(false);  // nothing stays held for the next test
-    SimulateFocus(true);
-    if (Input) Input->UpdateKeyboard();
+    Devices.Detach(Form);  // nothing stays held for the next test
     tnode::FreeTree(LevelTree);
     LevelTree = nullptr;
-    Form.Input = nullptr;
-    Form.Timer = nullptr;
-    if (Input) Input->Release();
-    Input.reset();
-    Timer.reset();
     SetPerformanceCounterSource({});
     SceneTest::TearDown();
   }
@@ -94,8 +81,7 @@ class LoopTest : public SceneTest {
   }
 
   tlevelfixture Level;
-  std::unique_ptr<tdinput> Input;
-  std::unique_ptr<tdtimer> Timer;
+  tloopdevices Devices;
   int64_t Now = 0;
 };
 
