@@ -269,11 +269,7 @@ void PaintFixedAtlasPieces(textureatlas& atlas) {
     cairo_translate(cr, -b, -b);
     cairo_scale(cr, s, s);
     // A soft shadow under the object, then the object.
-    cairo_save(cr);
-    cairo_translate(cr, 62.5, 73);
-    cairo_scale(cr, 50, 5);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    EllipsePath(cr, 62.5, 73, 50, 5);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_fill(cr);
     icons[i](cr);

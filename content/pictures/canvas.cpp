@@ -81,6 +81,17 @@ void SetColour(cairo_t* cr, rgb c, double alpha) {
   cairo_set_source_rgba(cr, c.R, c.G, c.B, alpha);
 }
 
+void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, bool hole) {
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_scale(cr, rx, ry);
+  if (hole)
+    cairo_arc_negative(cr, 0, 0, 1, 0, -2 * M_PI);
+  else
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+}
+
 canvas::canvas(int w, int h) : Width(w), Height(h) {
   Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   Cr = cairo_create(Surface);

@@ -38,6 +38,9 @@ struct rgb {
 rgb Mix(rgb a, rgb b, double t);
 rgb Hex(uint32_t v);
 void SetColour(cairo_t* cr, rgb c, double alpha = 1.0);
+// Adds to the path an ellipse round (cx, cy) with radii rx and ry, turning as cairo_arc does,
+// or the other way round for a hole (which a winding fill then leaves open).
+void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, bool hole = false);
 
 // An ARGB32 surface with a context on it; frees both.
 struct canvas {

@@ -110,17 +110,9 @@ static bool DrawTellingGlyph(cairo_t* cr, int c, const tglyphrect& b, double top
     case '0': {  // an upright oval, narrower than the round O
       const double cx = b.Width / 2.0, cy = (top + base) / 2.0, ry = (base - top) / 2.0 + 0.2;
       const double rx = 3.5;
-      cairo_save(cr);
-      cairo_translate(cr, cx, cy);
-      cairo_scale(cr, rx, ry);
-      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-      cairo_restore(cr);
+      EllipsePath(cr, cx, cy, rx, ry);
       cairo_new_sub_path(cr);
-      cairo_save(cr);
-      cairo_translate(cr, cx, cy);
-      cairo_scale(cr, rx - 2.5, ry - 2.2);
-      cairo_arc_negative(cr, 0, 0, 1, 0, -2 * M_PI);
-      cairo_restore(cr);
+      EllipsePath(cr, cx, cy, rx - 2.5, ry - 2.2, true);
       break;
     }
     default:

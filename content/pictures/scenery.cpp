@@ -588,11 +588,7 @@ void PaintBarrel(cairo_t* cr, double cx, double baseY, double w, double h, rgb c
     cairo_restore(cr);
     cairo_stroke(cr);
   }
-  cairo_save(cr);  // the lid
-  cairo_translate(cr, cx, top);
-  cairo_scale(cr, rx * 0.9, ry);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
+  EllipsePath(cr, cx, top, rx * 0.9, ry);  // the lid
   SetColour(cr, Mix(c, {0, 0, 0}, 0.3));
   cairo_fill(cr);
 }

@@ -538,11 +538,7 @@ static void Bubble(canvas& cv, int picture, const std::string& text, bool tailLe
   cairo_t* cr = cv.Cr;
   double cx = p.Left + p.Width / 2.0, cy = p.Top + p.Height * 0.42;
   double rx = p.Width / 2.0 - 2, ry = p.Height * 0.42 - 1.5;
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, rx, ry);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
+  EllipsePath(cr, cx, cy, rx, ry);
   double tx = tailLeft ? p.Left + p.Width * 0.25 : p.Left + p.Width * 0.7;
   cairo_move_to(cr, tx - 6, cy + ry * 0.8);
   cairo_line_to(cr, tx + (tailLeft ? -10 : 10), p.Top + p.Height - 1.5);
@@ -551,11 +547,7 @@ static void Bubble(canvas& cv, int picture, const std::string& text, bool tailLe
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_fill_preserve(cr);
   cairo_new_path(cr);
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, rx, ry);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
+  EllipsePath(cr, cx, cy, rx, ry);
   SetColour(cr, kInk);
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
