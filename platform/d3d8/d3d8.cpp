@@ -104,8 +104,9 @@ bool PowerOfTwo(UINT n) { return n && !(n & (n - 1)); }
 
 // llvmpipe compiles the code of a drawing state at the first draw that uses it, once in each
 // context, and the state of a sampled texture includes whether its sides are powers of two.
-// The present copies the frame into the window scaled and filtered, or pixel for pixel when
-// the sizes agree; its first copy takes tens of milliseconds. One copy of each kind from a
+// The present copies an off-screen frame into the window: scaled and filtered where the mode's
+// size is not the window's, pixel for pixel where it is but the window's buffers cannot take
+// the frame itself. Its first copy takes tens of milliseconds. One copy of each kind from a
 // small frame whose sides are powers of two where the game's are compiles both for the context.
 void CompilePresentCopies(bool wideIsPowerOfTwo, bool highIsPowerOfTwo) {
   const GLsizei w = wideIsPowerOfTwo ? 8 : 6, h = highIsPowerOfTwo ? 8 : 6;

@@ -380,7 +380,7 @@ const char* KindOf(const struct stat& st) {
   if (S_ISFIFO(st.st_mode)) return "a named pipe";
   if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
   if (S_ISSOCK(st.st_mode)) return "a socket";
-  return "not a regular file";
+  return "an entry of another kind";
 }
 
 // The refusal of a save whose target (file itself, or target at the end of its links) is
